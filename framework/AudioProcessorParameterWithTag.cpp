@@ -1,0 +1,162 @@
+#include "AudioProcessorParameterWithTag.h"
+
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace zel
+{
+
+//==============================================================================
+AudioProcessorParameterWithTag::AudioProcessorParameterWithTag (PluginProcessor* ownerToUse, int tagToUse,
+                                                                const juce::String& name, const juce::String& label)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID (juce::String (tagToUse)), name,
+                                           juce::AudioProcessorParameterWithIDAttributes()
+                                               .withLabel (label)
+                                               .withCategory (juce::AudioProcessorParameter::genericParameter)),
+      tag (tagToUse),
+      owner (ownerToUse)
+{
+    jassert (owner != nullptr);
+}
+
+AudioProcessorParameterWithTag::~AudioProcessorParameterWithTag() = default;
+
+void AudioProcessorParameterWithTag::setInitialValue (float plainValue)
+{
+    defaultValue = plainValue;
+    storeValue (plainValue);
+}
+
+float AudioProcessorParameterWithTag::getValue() const { return convertTo0to1 (loadValue()); }
+
+void AudioProcessorParameterWithTag::setValue (float newNormalisedValue)
+{
+    setNormalisedValue (newNormalisedValue);
+    owner->parameterChanged (tag);
+}
+
+float AudioProcessorParameterWithTag::getDefaultValue() const { return convertTo0to1 (defaultValue); }
+
+juce::String AudioProcessorParameterWithTag::getText (float normalisedValue, int maximumStringLength) const
+{
+    return getTextForValue (convertFrom0to1 (normalisedValue), maximumStringLength);
+}
+
+bool AudioProcessorParameterWithTag::isMetaParameter() const { return metaParameter; }
+
+float AudioProcessorParameterWithTag::getNormalisedValue() const { return convertTo0to1 (loadValue()); }
+float AudioProcessorParameterWithTag::getPlainValue() const { return loadValue(); }
+float AudioProcessorParameterWithTag::getValueForDsp() const { return loadValue(); }
+void AudioProcessorParameterWithTag::setPlainValue (float plainValue) { storeValue (plainValue); }
+void AudioProcessorParameterWithTag::setNormalisedValue (float normalisedValue) { storeValue (convertFrom0to1 (normalisedValue)); }
+float AudioProcessorParameterWithTag::convertFrom0to1 (float normalisedValue) const { return range.convertFrom0to1 (normalisedValue); }
+float AudioProcessorParameterWithTag::convertTo0to1 (float plainValue) const { return range.convertTo0to1 (plainValue); }
+const juce::NormalisableRange<float>& AudioProcessorParameterWithTag::getNormalisableRange() const { return range; }
+float AudioProcessorParameterWithTag::getMinimum() const { return range.start; }
+float AudioProcessorParameterWithTag::getMaximum() const { return range.end; }
+
+juce::String AudioProcessorParameterWithTag::getCurrentText (int maximumStringLength) const
+{
+    return getTextForValue (loadValue(), maximumStringLength);
+}
+
+juce::String AudioProcessorParameterWithTag::getTextForValue (float plainValue, int maximumStringLength) const
+{
+    return cutToLength (juce::String ((double) plainValue, 2), maximumStringLength);
+}
+
+void AudioProcessorParameterWithTag::setMetaParameter (bool isMeta) { metaParameter = isMeta; }
+
+juce::String AudioProcessorParameterWithTag::cutToLength (const juce::String& text, int maximumStringLength)
+{
+    return maximumStringLength > 0 ? text.substring (0, maximumStringLength) : text;
+}
+
+//==============================================================================
+FloatParameter::FloatParameter (PluginProcessor* ownerToUse, int tagToUse, const juce::String& name,
+                                float minimum, float maximum, float defaultPlain)
+    : AudioProcessorParameterWithTag (ownerToUse, tagToUse, name, {})
+{
+    range = juce::NormalisableRange<float> (minimum, maximum);
+    setInitialValue (defaultPlain);
+}
+
+float FloatParameter::getValueForText (const juce::String& text) const
+{
+    return convertTo0to1 ((float) text.getDoubleValue());
+}
+
+float FloatParameter::getFloatValue() const { return loadValue(); }
+float FloatParameter::getNormalisedFloatValue() const { return convertTo0to1 (loadValue()); }
+
+//==============================================================================
+float GainParameter::getValueForDsp() const
+{
+    const float dB = loadValue();
+    // A NaN fails the comparison too and gives silence.
+    return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+}
+
+juce::String GainParameter::getTextForValue (float plainValue, int maximumStringLength) const
+{
+    return cutToLength (juce::String ((double) plainValue, 1) + "dB", maximumStringLength);
+}
+
+//==============================================================================
+float PercentParameter::getValueForDsp() const { return loadValue() * 0.01f; }
+
+juce::String PercentParameter::getTextForValue (float plainValue, int maximumStringLength) const
+{
+    juce::String text;
+
+    if (range.start < 0.0f)
+        text << (plainValue >= 0.0f ? "+" : "-") << juce::roundToInt (std::abs (plainValue));
+    else
+        text << juce::roundToInt (plainValue);
+
+    return cutToLength (text + "%", maximumStringLength);
+}
+
+//==============================================================================
+IntegerParameter::IntegerParameter (PluginProcessor* ownerToUse, int tagToUse, const juce::String& name,
+                                    int maximum, int defaultPlain, const juce::StringArray& labels)
+    : AudioProcessorParameterWithTag (ownerToUse, tagToUse, name, {}),
+      choices (labels)
+{
+    range = juce::NormalisableRange<float> (0.0f, (float) maximum);
+    setInitialValue ((float) defaultPlain);
+}
+
+IntegerParameter::~IntegerParameter() = default;
+
+float IntegerParameter::getValueForText (const juce::String& text) const
+{
+    return convertTo0to1 ((float) juce::roundToInt (text.getDoubleValue()));
+}
+
+juce::String IntegerParameter::getTextForValue (float plainValue, int maximumStringLength) const
+{
+    if (choices.isEmpty())
+        return cutToLength (juce::String (juce::roundToInt (plainValue)), maximumStringLength);
+
+    // Labels are returned whole: hosts that cut them would show half a word.
+    return choices[juce::roundToInt (plainValue - range.start)];
+}
+
+void IntegerParameter::setIntValue (int newValue) { storeValue ((float) newValue); }
+int IntegerParameter::getIntValue() const { return juce::roundToInt (loadValue()); }
+float IntegerParameter::getNormalisedIntValue() const { return convertTo0to1 (loadValue()); }
+
+int IntegerParameter::stepToNextValue()
+{
+    int next = juce::roundToInt (loadValue() + 1.0f);
+
+    if (next > juce::roundToInt (range.end))
+        next = juce::roundToInt (range.start);
+
+    storeValue ((float) next);
+    return next;
+}
+
+} // namespace zel

@@ -1,0 +1,91 @@
+#include "Halvane2AudioProcessor.h"
+
+juce::AudioProcessor::BusesProperties Halvane2AudioProcessor::makeBuses()
+{
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("In", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Out", juce::AudioChannelSet::stereo(), true);
+}
+
+Halvane2AudioProcessor::Halvane2AudioProcessor()
+    : zel::PluginProcessor (makeBuses())
+{
+    uiWidth = 900;
+    uiHeight = 300;
+    presetFileTag = "Halvane2PresetFile";
+    preparedSampleRate = 100.0; // matches no host rate, so the first preparation always runs
+    presetName = "Default";
+    ignoreMixOnPresetLoad = false;
+
+    addTaggedParameter (new zel::FloatParameter (this, kPreDelayTime, "Pre-Delay Time", 0.0f, 200.0f, 0.0f));
+    addTaggedParameter (new zel::FloatParameter (this, kReverbTime, "Reverb Time", 0.1f, 9.9f, 5.0f));
+    addTaggedParameter (new zel::FloatParameter (this, kSize, "Size", 1.0f, 99.0f, 50.0f));
+    addTaggedParameter (new zel::IntegerParameter (this, kLowContour, "Low Contour", 2, 1, kLowContourLabels));
+    addTaggedParameter (new zel::IntegerParameter (this, kHighContour, "High Contour", 2, 2, kHighContourLabels));
+    addTaggedParameter (new zel::IntegerParameter (this, kRolloff, "Rolloff", 2, 0, kLowMedHighLabels));
+    addTaggedParameter (new zel::IntegerParameter (this, kDiffusion, "Diffusion", 2, 0, kLowMedHighLabels));
+    addTaggedParameter (new zel::GainParameter (this, kInputLevel, "Input Level", -60.0f, 3.0f, 0.0f));
+    addTaggedParameter (new zel::PercentParameter (this, kOutputMix, "Output Mix", 0.0f, 100.0f, 50.0f));
+    addTaggedParameter (new zel::IntegerParameter (this, kInputMute, "Input Mute", 1, 0, kOffOnLabels));
+    addTaggedParameter (new zel::IntegerParameter (this, kReverbStop, "Reverb Stop", 1, 0, kOffOnLabels));
+
+    for (int tag = 0; tag < kNumParameters; ++tag)
+        parameterChanged (tag);
+}
+
+Halvane2AudioProcessor::~Halvane2AudioProcessor() = default;
+
+const juce::String Halvane2AudioProcessor::getName() const { return "Halvane2"; }
+
+void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // NaN compares unequal too, and so re-prepares.
+    if (! (sampleRate == preparedSampleRate))
+        updateSampleRate();
+}
+
+void Halvane2AudioProcessor::updateSampleRate() { preparedSampleRate = getSampleRate(); }
+
+void Halvane2AudioProcessor::releaseResources() {}
+
+void Halvane2AudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    if (! (getSampleRate() == preparedSampleRate))
+        updateSampleRate();
+}
+
+void Halvane2AudioProcessor::parameterChanged (int) {}
+
+double Halvane2AudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool Halvane2AudioProcessor::acceptsMidi() const { return false; }
+bool Halvane2AudioProcessor::producesMidi() const { return false; }
+bool Halvane2AudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* Halvane2AudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool Halvane2AudioProcessor::hasEditor() const { return true; }
+int Halvane2AudioProcessor::getNumPrograms() { return 1; }
+int Halvane2AudioProcessor::getCurrentProgram() { return 0; }
+void Halvane2AudioProcessor::setCurrentProgram (int) {}
+const juce::String Halvane2AudioProcessor::getProgramName (int) { return {}; }
+void Halvane2AudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void Halvane2AudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void Halvane2AudioProcessor::setStateInformation (const void*, int) {}
+
+bool Halvane2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // getMainInputChannelSet is empty for a missing or disabled bus.
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (in == juce::AudioChannelSet::mono())
+        return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+
+    return in == juce::AudioChannelSet::stereo() && out == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new Halvane2AudioProcessor(); }
