@@ -37,25 +37,6 @@ Halvane2AudioProcessor::~Halvane2AudioProcessor() = default;
 
 const juce::String Halvane2AudioProcessor::getName() const { return "Halvane2"; }
 
-void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int)
-{
-    // NaN compares unequal too, and so re-prepares.
-    if (! (sampleRate == preparedSampleRate))
-        updateSampleRate();
-}
-
-void Halvane2AudioProcessor::updateSampleRate() { preparedSampleRate = getSampleRate(); }
-
-void Halvane2AudioProcessor::releaseResources() {}
-
-void Halvane2AudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    if (! (getSampleRate() == preparedSampleRate))
-        updateSampleRate();
-}
-
-void Halvane2AudioProcessor::parameterChanged (int) {}
-
 double Halvane2AudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool Halvane2AudioProcessor::acceptsMidi() const { return false; }
 bool Halvane2AudioProcessor::producesMidi() const { return false; }
@@ -72,9 +53,6 @@ int Halvane2AudioProcessor::getCurrentProgram() { return 0; }
 void Halvane2AudioProcessor::setCurrentProgram (int) {}
 const juce::String Halvane2AudioProcessor::getProgramName (int) { return {}; }
 void Halvane2AudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void Halvane2AudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void Halvane2AudioProcessor::setStateInformation (const void*, int) {}
 
 bool Halvane2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

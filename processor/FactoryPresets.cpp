@@ -1,0 +1,1 @@
+#include "Halvane2AudioProcessor.h"
