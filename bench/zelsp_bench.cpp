@@ -56,100 +56,92 @@ void prepare(zelsp_block& block)
     block.set_sample_rate(44100.0f);
 }
 
+// Builds a Unit, applies the reverb's settings, prepares it for 44.1 kHz and
+// times `step(unit, x)` per sample.
+template <typename Unit, typename Configure, typename Step>
+void bench_unit(benchmark::State& state, Configure&& configure, Step&& step, Unit&& unit)
+{
+    configure(unit);
+    prepare(unit);
+    run(state, [&](float x) { return step(unit, x); });
+}
+
+// The plain virtual process call, as the reverb makes it.
+const auto process_call = [](zelsp_block& unit, float x) { return unit.process(x); };
+
+float tank_taps[3];
+
 void BM_InputLowPass(benchmark::State& state)
 {
-    zelsp_filter_butterworth_fourth_order_low_pass filter;
-    filter.set_frequency(12000.0f);
-    prepare(filter);
-    zelsp_block* unit = &filter;
-    run(state, [unit](float x) { return unit->process(x); });
+    bench_unit(state, [](auto& f) { f.set_frequency(12000.0f); }, process_call,
+               zelsp_filter_butterworth_fourth_order_low_pass());
 }
 
 void BM_PreDelay(benchmark::State& state)
 {
-    zelsp_delay delay(8820);
-    prepare(delay);
-    delay.set_delay_ms(20.0f);
-    zelsp_block* unit = &delay;
-    run(state, [unit](float x) { return unit->process(x); });
+    bench_unit(state, [](auto& d) { d.set_delay_ms(20.0f); }, process_call, zelsp_delay(8820));
 }
 
 void BM_InputDiffuser(benchmark::State& state)
 {
-    zelsp_dattorro_diffuser diffuser;
-    diffuser.set_coefficient(0.75f);
-    diffuser.set_length_ms(4.77f);
-    prepare(diffuser);
-    zelsp_block* unit = &diffuser;
-    run(state, [unit](float x) { return unit->process(x); });
+    bench_unit(state, [](auto& d) { d.set_coefficient(0.75f); d.set_length_ms(4.77f); },
+               process_call, zelsp_dattorro_diffuser());
 }
 
 void BM_TankDiffuserTaps(benchmark::State& state)
 {
-    zelsp_dattorro_diffuser diffuser;
-    diffuser.set_coefficient(0.625f);
-    diffuser.set_length_ms(60.48f);
-    diffuser.set_tap1_ms(6.28f);
-    diffuser.set_tap2_ms(41.3f);
-    prepare(diffuser);
-    zelsp_dattorro_diffuser* unit = &diffuser;
-    float taps[2];
-    run(state, [unit, &taps](float x) { return unit->process_taps(x, taps) + taps[0]; });
+    bench_unit(state,
+               [](auto& d) {
+                   d.set_coefficient(0.625f);
+                   d.set_length_ms(60.48f);
+                   d.set_tap1_ms(6.28f);
+                   d.set_tap2_ms(41.3f);
+               },
+               [](zelsp_dattorro_diffuser& d, float x) { return d.process_taps(x, tank_taps) + tank_taps[0]; },
+               zelsp_dattorro_diffuser());
 }
 
 void BM_ModulatedDiffuser(benchmark::State& state)
 {
-    zelsp_dattorro_diffuser_modulated diffuser;
-    diffuser.set_coefficient(-0.7f);
-    diffuser.set_length_ms(22.58f);
-    diffuser.set_lfo_rate(1.0f);
-    diffuser.set_mod_depth(20);
-    prepare(diffuser);
-    zelsp_block* unit = &diffuser;
-    run(state, [unit](float x) { return unit->process(x); });
+    bench_unit(state,
+               [](auto& d) {
+                   d.set_coefficient(-0.7f);
+                   d.set_length_ms(22.58f);
+                   d.set_lfo_rate(1.0f);
+                   d.set_mod_depth(20);
+               },
+               process_call, zelsp_dattorro_diffuser_modulated());
 }
 
 void BM_TankDelayTaps(benchmark::State& state)
 {
     const int tap_count = static_cast<int>(state.range(0));
-    zelsp_delay_multitap delay(tap_count);
-    delay.set_delay_ms(149.6f);
-    const float tap_ms[] = {11.9f, 66.9f, 121.9f};
-    for (int k = 0; k < tap_count; ++k)
-        delay.set_tap_ms(k, tap_ms[k]);
-    prepare(delay);
-    zelsp_delay_multitap* unit = &delay;
-    float taps[3];
-    run(state, [unit, &taps](float x) { return unit->process_taps(x, taps) + taps[0]; });
+    bench_unit(state,
+               [tap_count](auto& d) {
+                   const float tap_ms[] = {11.9f, 66.9f, 121.9f};
+                   d.set_delay_ms(149.6f);
+                   for (int k = 0; k < tap_count; ++k)
+                       d.set_tap_ms(k, tap_ms[k]);
+               },
+               [](zelsp_delay_multitap& d, float x) { return d.process_taps(x, tank_taps) + tank_taps[0]; },
+               zelsp_delay_multitap(tap_count));
 }
 
 void BM_Damper(benchmark::State& state)
 {
-    zelsp_filter_dattorro_damper damper;
-    damper.damping = 0.5f;
-    prepare(damper);
-    zelsp_block* unit = &damper;
-    run(state, [unit](float x) { return unit->process(x); });
+    bench_unit(state, [](auto& d) { d.damping = 0.5f; }, process_call, zelsp_filter_dattorro_damper());
 }
 
 void BM_LowShelf(benchmark::State& state)
 {
-    zelsp_filter_hollin_low_shelf shelf;
-    shelf.set_frequency(1000.0f);
-    shelf.set_gain(6.0f);
-    prepare(shelf);
-    zelsp_block* unit = &shelf;
-    run(state, [unit](float x) { return unit->process(x); });
+    bench_unit(state, [](auto& f) { f.set_frequency(1000.0f); f.set_gain(6.0f); }, process_call,
+               zelsp_filter_hollin_low_shelf());
 }
 
 void BM_HighShelf(benchmark::State& state)
 {
-    zelsp_filter_hollin_high_shelf shelf;
-    shelf.set_frequency(1000.0f);
-    shelf.set_gain(-6.0f);
-    prepare(shelf);
-    zelsp_block* unit = &shelf;
-    run(state, [unit](float x) { return unit->process(x); });
+    bench_unit(state, [](auto& f) { f.set_frequency(1000.0f); f.set_gain(-6.0f); }, process_call,
+               zelsp_filter_hollin_high_shelf());
 }
 
 void BM_SmootherTick(benchmark::State& state)
