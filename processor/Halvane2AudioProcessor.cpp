@@ -16,6 +16,7 @@ Halvane2AudioProcessor::Halvane2AudioProcessor()
     preparedSampleRate = 100.0; // matches no host rate, so the first preparation always runs
     presetName = "Default";
     ignoreMixOnPresetLoad = false;
+    buildEngine();
 
     addTaggedParameter (new zel::FloatParameter (this, kPreDelayTime, "Pre-Delay Time", 0.0f, 200.0f, 0.0f));
     addTaggedParameter (new zel::FloatParameter (this, kReverbTime, "Reverb Time", 0.1f, 9.9f, 5.0f));
@@ -31,6 +32,9 @@ Halvane2AudioProcessor::Halvane2AudioProcessor()
 
     for (int tag = 0; tag < kNumParameters; ++tag)
         parameterChanged (tag);
+
+    // No other thread knows the processor yet, so the engine can take the defaults at once.
+    applyPendingParameterChanges();
 }
 
 Halvane2AudioProcessor::~Halvane2AudioProcessor() = default;

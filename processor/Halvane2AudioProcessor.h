@@ -3,7 +3,11 @@
 #include "PluginProcessor.h"
 #include "ReverbParameterSet.h"
 
+#include "zelsp.h"
+
 #include <atomic>
+#include <cstdint>
+#include <memory>
 
 // The plug-in's audio processor: identity, buses, the eleven tagged parameters, the plate-reverb
 // engine and the fields the editor and the presets browser reach directly.
@@ -53,12 +57,44 @@ public:
     bool ignoreMixOnPresetLoad;
     double preparedSampleRate;
 
+    // The plate-reverb engine, in the order it is built and prepared.
+    zelsp_dattorro_diffuser inputDiffuser1, inputDiffuser2, inputDiffuser3, inputDiffuser4;
+    zelsp_dattorro_diffuser tankDiffuserA, tankDiffuserB;
+    zelsp_dattorro_diffuser_modulated modDiffuserA, modDiffuserB;
+    zelsp_filter_dattorro_damper damperA, damperB;
+    std::unique_ptr<zelsp_delay_multitap> tankDelayA1, tankDelayA2, tankDelayB1, tankDelayB2;
+    std::unique_ptr<zelsp_delay> preDelay;
+    zelsp_smoother drySmoother, wetSmoother, inputSmoother;
+    zelsp_filter_butterworth_fourth_order_low_pass inputLowPass;
+    zelsp_filter_hollin_low_shelf lowShelfA, lowShelfB;
+    zelsp_filter_hollin_high_shelf highShelfA, highShelfB;
+    float decayGain = 0.5f;
+    float tankFeedbackA = 0.0f, tankFeedbackB = 0.0f;
+    float dryMixGain = 0.708099f, wetMixGain = 0.708099f;
+
     // Largest absolute input sample after the input gain since the editor last took it.
     std::atomic<float> peakLevelLeft { 0.0f };
     std::atomic<float> peakLevelRight { 0.0f };
 
 private:
     static BusesProperties makeBuses();
+
+    void buildEngine();
+    void applyParameter (int tag);
+    void applyRolloff();
+    void applyPendingParameterChanges();
+    float muteFactor (int tag) const;
+    struct TankState
+    {
+        float feedbackA, feedbackB, offset;
+    };
+    float runInputChain (float input);
+    void runTank (float input, TankState& state, float& wetLeft, float& wetRight);
+    void processStereo (float* left, float* right, int numSamples, TankState& state);
+    void processMono (float* samples, int numSamples, TankState& state);
+
+    // One bit per tag whose new value the engine has not taken yet (see parameterChanged).
+    std::atomic<std::uint32_t> pendingParameters { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Halvane2AudioProcessor)
 };

@@ -1,20 +1,425 @@
+// The plate-reverb engine: construction settings, per-sample processing, preparation for a
+// sample rate and the mapping of parameter values onto the engine.
+//
+// Threads: hosts set parameters on any thread (the audio thread for automation, a controller
+// thread, the message thread for presets and state) while the audio thread runs the engine, and
+// the DSP objects are not safe to share. So parameterChanged only marks its tag in
+// pendingParameters (one atomic fetch_or, no lock, no allocation); the audio thread takes the
+// marks at the start of the next block and maps each marked parameter from its atomic value.
+// prepareToPlay, which hosts never run beside processBlock, takes them too, and so does the
+// constructor, before any other thread can reach the processor.
 #include "Halvane2AudioProcessor.h"
 
+#include "zelsp_numeric.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Switch tables, indexed by the switch's plain value truncated toward zero.
+constexpr float kLowContourGainDb[] = { -6.0f, 0.0f, 6.0f };
+constexpr float kHighContourGainDb[] = { -12.0f, -6.0f, 0.0f };
+constexpr float kRolloffDampingAt44100[] = { 0.5f, 0.2f, 0.0005f };
+constexpr float kDiffusionCoefficient[] = { 0.56f, 0.7f, 0.8f };
+
+// A muted gain is scaled by this rather than zeroed, so the smoothers never reach denormals.
+constexpr float kMuted = 1e-12f;
+
+// Only setTaggedParameterPlain could store a switch value outside 0..2; clamp so the tables are
+// never read outside.
+int switchIndex (float plainValue)
+{
+    const int index = (int) plainValue;
+    return index < 0 ? 0 : (index > 2 ? 2 : index);
+}
+
+void setDelayAndTaps (zelsp_delay_multitap& delay, float factor, float length, std::initializer_list<float> taps)
+{
+    delay.set_delay_ms (factor * length);
+    int tap = 0;
+    for (float t : taps)
+        delay.set_tap_ms (tap++, factor * t);
+}
+} // namespace
+
+//==============================================================================
+void Halvane2AudioProcessor::buildEngine()
+{
+    preDelay = std::make_unique<zelsp_delay> (8820); // 200 ms at 44.1 kHz
+
+    const struct { zelsp_dattorro_diffuser& diffuser; float coefficient, lengthMs; } inputDiffusers[] = {
+        { inputDiffuser1, 0.75f, 4.77f },
+        { inputDiffuser2, 0.75f, 3.595f },
+        { inputDiffuser3, 0.625f, 12.735f },
+        { inputDiffuser4, 0.625f, 9.307f },
+    };
+    for (auto& d : inputDiffusers)
+    {
+        d.diffuser.set_coefficient (d.coefficient);
+        d.diffuser.set_length_ms (d.lengthMs);
+    }
+
+    modDiffuserA.set_coefficient (-0.7f);
+    modDiffuserA.set_length_ms (22.58f);
+    tankDiffuserA.set_coefficient (0.625f);
+    tankDiffuserA.set_length_ms (60.48f);
+    tankDiffuserA.set_tap1_ms (6.28f);
+    tankDiffuserA.set_tap2_ms (41.3f);
+    modDiffuserB.set_coefficient (-0.7f);
+    modDiffuserB.set_length_ms (30.51f);
+    tankDiffuserB.set_coefficient (0.625f);
+    tankDiffuserB.set_length_ms (89.2f);
+    tankDiffuserB.set_tap1_ms (11.3f);
+    tankDiffuserB.set_tap2_ms (64.3f);
+
+    tankDelayA1 = std::make_unique<zelsp_delay_multitap> (3);
+    setDelayAndTaps (*tankDelayA1, 1.0f, 149.6f, { 11.9f, 66.9f, 121.9f });
+    tankDelayB1 = std::make_unique<zelsp_delay_multitap> (3);
+    setDelayAndTaps (*tankDelayB1, 1.0f, 141.7f, { 8.94f, 70.9f, 99.9f });
+    tankDelayA2 = std::make_unique<zelsp_delay_multitap> (2);
+    setDelayAndTaps (*tankDelayA2, 1.0f, 125.0f, { 35.8f, 89.8f });
+    tankDelayB2 = std::make_unique<zelsp_delay_multitap> (2);
+    setDelayAndTaps (*tankDelayB2, 1.0f, 106.28f, { 4.07f, 67.1f });
+
+    modDiffuserA.set_lfo_rate (1.0f);
+    modDiffuserA.set_mod_depth (20);
+    modDiffuserB.set_lfo_rate (1.48f);
+    modDiffuserB.set_mod_depth (15);
+
+    tankFeedbackA = tankFeedbackB = 0.0f;
+    for (auto* shelf : std::initializer_list<zelsp_filter_hollin_shelf*> { &highShelfA, &highShelfB, &lowShelfA, &lowShelfB })
+    {
+        shelf->set_frequency (1000.0f);
+        shelf->set_gain (0.0f);
+    }
+
+    for (auto* s : { &drySmoother, &wetSmoother, &inputSmoother })
+    {
+        zelsp_smoother_init (s);
+        zelsp_smoother_set (s, ZELSP_SMOOTHER_ATTACK, 0.005f);
+        zelsp_smoother_set (s, ZELSP_SMOOTHER_RELEASE, 0.005f);
+    }
+
+    dryMixGain = wetMixGain = 0.708099f;
+    inputLowPass.set_frequency (12000.0f);
+    decayGain = 0.5f;
+    peakLevelLeft = 0.0f;
+    peakLevelRight = 0.0f;
+}
+
+//==============================================================================
 void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int)
 {
     // NaN compares unequal too, and so re-prepares.
     if (! (sampleRate == preparedSampleRate))
         updateSampleRate();
+
+    applyPendingParameterChanges();
 }
 
-void Halvane2AudioProcessor::updateSampleRate() { preparedSampleRate = getSampleRate(); }
+void Halvane2AudioProcessor::updateSampleRate()
+{
+    const double rate = getSampleRate();
+    preparedSampleRate = rate;
 
-void Halvane2AudioProcessor::releaseResources() {}
+    // A host that has not set a rate yet reports 0; preparing for it would shrink every buffer
+    // and make the next real rate scale them by infinity.
+    if (! (rate > 0.0 && std::isfinite (rate)))
+        return;
 
-void Halvane2AudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+    const float r = (float) rate;
+    zelsp_set_sample_rate (r);
+
+    for (auto* block : std::initializer_list<zelsp_block*> { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4,
+                                                             &tankDiffuserA, &tankDiffuserB, &modDiffuserA, &modDiffuserB,
+                                                             &damperA, &damperB, tankDelayA1.get(), tankDelayA2.get(),
+                                                             tankDelayB1.get(), tankDelayB2.get(), preDelay.get() })
+        block->set_sample_rate (r);
+
+    for (auto* s : { &drySmoother, &wetSmoother, &inputSmoother })
+        zelsp_smoother_update (s);
+
+    for (auto* block : std::initializer_list<zelsp_block*> { &inputLowPass, &lowShelfA, &lowShelfB, &highShelfA, &highShelfB })
+        block->set_sample_rate (r);
+
+    applyRolloff();
+}
+
+void Halvane2AudioProcessor::releaseResources()
+{
+    for (auto* block : std::initializer_list<zelsp_block*> { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4,
+                                                             &tankDiffuserA, &tankDiffuserB, &modDiffuserA, &modDiffuserB,
+                                                             &damperA, &damperB, tankDelayA1.get(), tankDelayA2.get(),
+                                                             tankDelayB1.get(), tankDelayB2.get(), preDelay.get() })
+        block->reset();
+
+    // The next block fades the three gains in from 0.
+    for (auto* s : { &drySmoother, &wetSmoother, &inputSmoother })
+        zelsp_smoother_reset (s);
+
+    for (auto* block : std::initializer_list<zelsp_block*> { &inputLowPass, &lowShelfA, &lowShelfB, &highShelfA, &highShelfB })
+        block->reset();
+}
+
+//==============================================================================
+float Halvane2AudioProcessor::runInputChain (float input)
+{
+    float u = inputLowPass.process (input);
+    u = preDelay->process (u);
+    u = inputDiffuser1.process (u);
+    u = inputDiffuser2.process (u);
+    u = inputDiffuser3.process (u);
+    return inputDiffuser4.process (u);
+}
+
+void Halvane2AudioProcessor::runTank (float u, TankState& state, float& left, float& right)
+{
+    // Alternating +-1e-12 keeps the tank out of denormals when the input is silent.
+    const float y = u + state.offset;
+    state.offset = -state.offset;
+
+    float a = state.feedbackA + y;
+    float b = state.feedbackB + y;
+    float taps[3];
+    left = 0.0f;
+    right = 0.0f;
+
+    a = lowShelfA.process (a);
+    a = highShelfA.process (a);
+    a = modDiffuserA.process (a);
+    a = tankDelayA1->process_taps (a, taps);
+    right += 0.6f * taps[0];
+    left += -0.6f * taps[1];
+    right += 0.6f * taps[2];
+    a = damperA.process (a);
+    a *= decayGain;
+    a = tankDiffuserA.process_taps (a, taps);
+    left += -0.6f * taps[0];
+    right += -0.6f * taps[1];
+    const float aOut = tankDelayA2->process_taps (a, taps);
+    left += -0.6f * taps[0];
+    right += 0.6f * taps[1];
+
+    b = lowShelfB.process (b);
+    b = highShelfB.process (b);
+    b = modDiffuserB.process (b);
+    b = tankDelayB1->process_taps (b, taps);
+    left += 0.6f * taps[0];
+    right += -0.6f * taps[1];
+    left += 0.6f * taps[2];
+    b = damperB.process (b);
+    b *= decayGain;
+    b = tankDiffuserB.process_taps (b, taps);
+    right += -0.6f * taps[0];
+    left += -0.6f * taps[1];
+    const float bOut = tankDelayB2->process_taps (b, taps);
+    right += -0.6f * taps[0];
+    left += 0.6f * taps[1];
+
+    state.feedbackA = decayGain * bOut;
+    state.feedbackB = decayGain * aOut;
+}
+
+namespace
+{
+void raisePeak (std::atomic<float>& peak, float level)
+{
+    // Strict comparison: a NaN never raises the peak.
+    if (level > peak.load (std::memory_order_relaxed))
+        peak.store (level, std::memory_order_relaxed);
+}
+
+// A non-finite sample (from a misbehaving plug-in upstream) would circulate in the tank for
+// ever; the reverb takes it as silence while the dry path passes it on.
+float finiteOrSilence (float x)
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+} // namespace
+
+void Halvane2AudioProcessor::processStereo (float* leftChannel, float* rightChannel, int numSamples, TankState& state)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float L = leftChannel[i], R = rightChannel[i];
+        const float g = zelsp_follower_tick (&inputSmoother);
+        const float u = runInputChain (finiteOrSilence ((R + L) * g * 0.5f));
+
+        float wetLeft, wetRight;
+        runTank (u, state, wetLeft, wetRight);
+
+        raisePeak (peakLevelLeft, std::abs (g * L));
+        raisePeak (peakLevelRight, std::abs (g * R));
+
+        const float wet = zelsp_smoother_tick (&wetSmoother);
+        const float dry = zelsp_smoother_tick (&drySmoother);
+        leftChannel[i] = L * (dry * g) + wet * wetLeft;
+        rightChannel[i] = R * (dry * g) + wet * wetRight;
+    }
+}
+
+void Halvane2AudioProcessor::processMono (float* samples, int numSamples, TankState& state)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+        const float g = zelsp_follower_tick (&inputSmoother);
+        const float u = runInputChain (finiteOrSilence (x * g));
+
+        float wetLeft, wetRight;
+        runTank (u, state, wetLeft, wetRight);
+
+        raisePeak (peakLevelLeft, std::abs (g * x));
+
+        const float wet = zelsp_smoother_tick (&wetSmoother);
+        const float dry = zelsp_smoother_tick (&drySmoother);
+        samples[i] = (wetRight + wetLeft) * wet + (dry * g) * x;
+    }
+}
+
+void Halvane2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (! (getSampleRate() == preparedSampleRate))
         updateSampleRate();
+
+    juce::ScopedNoDenormals noDenormals;
+    applyPendingParameterChanges();
+
+    TankState state { tankFeedbackA, tankFeedbackB, 1e-12f };
+    const int numSamples = buffer.getNumSamples();
+
+    if (getTotalNumOutputChannels() == 1 || buffer.getNumChannels() == 1)
+    {
+        processMono (buffer.getWritePointer (0), numSamples, state);
+    }
+    else if (buffer.getNumChannels() >= 2)
+    {
+        if (getTotalNumInputChannels() == 1 && numSamples > 0)
+            buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, state);
+    }
+
+    tankFeedbackA = zelsp_flush_denormal (state.feedbackA);
+    tankFeedbackB = zelsp_flush_denormal (state.feedbackB);
 }
 
-void Halvane2AudioProcessor::parameterChanged (int) {}
+//==============================================================================
+void Halvane2AudioProcessor::parameterChanged (int tag)
+{
+    if ((unsigned int) tag < (unsigned int) kNumParameters)
+        pendingParameters.fetch_or (1u << tag, std::memory_order_acq_rel);
+}
+
+void Halvane2AudioProcessor::applyPendingParameterChanges()
+{
+    const auto pending = pendingParameters.exchange (0, std::memory_order_acq_rel);
+
+    for (int tag = 0; tag < kNumParameters; ++tag)
+        if ((pending & (1u << tag)) != 0)
+            applyParameter (tag);
+}
+
+float Halvane2AudioProcessor::muteFactor (int tag) const
+{
+    return getTaggedParameterNormalised (tag) > 0.5f ? kMuted : 1.0f;
+}
+
+void Halvane2AudioProcessor::applyRolloff()
+{
+    const float d = kRolloffDampingAt44100[switchIndex (getTaggedParameterPlain (kRolloff))] * 44100.0f / (float) zelsp_sample_rate;
+
+    // At 22050 Hz and below "Low" would make the damper unstable; keep the previous damping.
+    if (d < 1.0f)
+        damperA.damping = damperB.damping = d;
+}
+
+void Halvane2AudioProcessor::applyParameter (int tag)
+{
+    const float e = getTaggedParameterNormalised (tag);
+    const float f = getTaggedParameterPlain (tag);
+
+    switch (tag)
+    {
+        case kPreDelayTime:
+            preDelay->set_delay_ms (f);
+            break;
+
+        case kReverbTime:
+        {
+            decayGain = (f - 0.1f) / 9.7999992f * 0.57f;
+            const float k = std::min (0.5f, std::max (0.25f, decayGain + 0.15f));
+            tankDiffuserA.set_coefficient (k);
+            tankDiffuserB.set_coefficient (k);
+            break;
+        }
+
+        case kSize:
+        {
+            const float s = (f - 1.0f) / 98.0f * 2.25f + 0.25f;
+            const float h = s * 2.4f + 0.1f;
+
+            modDiffuserA.set_length_ms (h * 22.58f * 0.2f);
+            tankDiffuserA.set_length_ms ((h * 60.48f) * 2.0f);
+            tankDiffuserA.set_tap1_ms ((h * 6.28f) * 2.0f);
+            tankDiffuserA.set_tap2_ms ((h * 41.3f) * 2.0f);
+            modDiffuserB.set_length_ms (h * 30.51f * 0.2f);
+            tankDiffuserB.set_length_ms ((h * 89.2f) * 2.0f);
+            tankDiffuserB.set_tap1_ms ((h * 11.3f) * 2.0f);
+            tankDiffuserB.set_tap2_ms ((h * 64.3f) * 2.0f);
+
+            const float hp = h * 0.8f;
+            setDelayAndTaps (*tankDelayA1, hp, 149.6f, { 11.9f, 66.9f, 121.9f });
+            setDelayAndTaps (*tankDelayB1, hp, 141.7f, { 8.94f, 70.9f, 99.9f });
+            setDelayAndTaps (*tankDelayA2, hp, 125.0f, { 35.8f, 89.8f });
+            setDelayAndTaps (*tankDelayB2, hp, 106.28f, { 4.07f, 67.1f });
+            break;
+        }
+
+        case kLowContour:
+            lowShelfA.set_gain (kLowContourGainDb[switchIndex (f)]);
+            lowShelfB.set_gain (kLowContourGainDb[switchIndex (f)]);
+            break;
+
+        case kHighContour:
+            highShelfA.set_gain (kHighContourGainDb[switchIndex (f)]);
+            highShelfB.set_gain (kHighContourGainDb[switchIndex (f)]);
+            break;
+
+        case kRolloff:
+            applyRolloff();
+            break;
+
+        case kDiffusion:
+            modDiffuserA.set_coefficient (kDiffusionCoefficient[switchIndex (f)]);
+            modDiffuserB.set_coefficient (kDiffusionCoefficient[switchIndex (f)]);
+            break;
+
+        case kInputLevel:
+            inputSmoother.target = getTaggedParameterValueForDsp (kInputLevel) * muteFactor (kInputMute);
+            break;
+
+        case kOutputMix:
+            dryMixGain = zelsp_equal_power_curve[(int) (e * 511.0f)];
+            wetMixGain = zelsp_equal_power_curve[(int) ((1.0f - e) * 511.0f)];
+            drySmoother.target = muteFactor (kInputMute) * dryMixGain;
+            wetSmoother.target = muteFactor (kReverbStop) * wetMixGain;
+            break;
+
+        case kInputMute:
+        {
+            const float m = muteFactor (kInputMute);
+            inputSmoother.target = getTaggedParameterValueForDsp (kInputLevel) * m;
+            drySmoother.target = m * dryMixGain;
+            break;
+        }
+
+        case kReverbStop:
+            wetSmoother.target = muteFactor (kReverbStop) * wetMixGain;
+            break;
+
+        default:
+            break;
+    }
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the demo need on Debian bookworm. Idempotent and
+# quick when all is there already. Needs root (or sudo) only when something is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config git ca-certificates
+    juce-modules-source      # JUCE 7.0.5 with its CMake package and juceaide
+    fst-dev                  # VST 2.4 interface declarations for the VST2 build and hosting
+    libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev # fuzzing and sanitizer builds
+    xvfb xauth               # a display for tests that open windows
+    fonts-dseg               # the read-out face
+    dragonfly-reverb-vst     # a third-party VST2 plug-in the host is tested against
+    npm                      # fetches the Abel face
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then
+        continue
+    fi
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,159 @@
+#include "TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ParameterFixture : ::testing::Test
+{
+    TestProcessor processor;
+
+    template <typename P, typename... Args>
+    P& add (Args&&... args)
+    {
+        auto* p = new P (&processor, std::forward<Args> (args)...);
+        processor.addTaggedParameter (p);
+        return *p;
+    }
+};
+
+TEST_F (ParameterFixture, FloatParameterConvertsAndFormats)
+{
+    auto& delay = add<zel::FloatParameter> (0, "Pre-Delay Time", 0.0f, 200.0f, 0.0f);
+    auto& time = add<zel::FloatParameter> (1, "Reverb Time", 0.1f, 9.9f, 5.0f);
+
+    EXPECT_EQ (delay.getValue(), 0.0f);
+    EXPECT_EQ (delay.getText (0.5f, 0), "100.00");
+    EXPECT_EQ (delay.getText (0.5f, 3), "100");
+    EXPECT_EQ (delay.getTextForValue (0.1f, 0), "0.10");
+    EXPECT_FLOAT_EQ (time.getDefaultValue(), 0.5f);
+    EXPECT_EQ (time.getCurrentText (0), "5.00");
+
+    // The silent plain setter stores out-of-range values; normalised reports clamp them.
+    delay.setPlainValue (300.0f);
+    EXPECT_EQ (delay.getPlainValue(), 300.0f);
+    EXPECT_EQ (delay.getValue(), 1.0f);
+    EXPECT_EQ (delay.getCurrentText (0), "300.00");
+    EXPECT_TRUE (processor.changedTags.empty());
+
+    EXPECT_EQ (delay.getParameterID(), "0");
+    EXPECT_EQ (delay.getLabel(), "");
+    EXPECT_FALSE (delay.isMetaParameter());
+    EXPECT_FALSE (delay.isDiscrete());
+}
+
+TEST_F (ParameterFixture, SetValueClampsStoresAndNotifiesOwnerEvenWhenUnchanged)
+{
+    auto& size = add<zel::FloatParameter> (0, "Size", 1.0f, 99.0f, 50.0f);
+
+    size.setValue (1.5f);
+    EXPECT_EQ (size.getPlainValue(), 99.0f);
+    size.setValue (-1.0f);
+    EXPECT_EQ (size.getPlainValue(), 1.0f);
+    size.setValue (0.0f);
+    EXPECT_EQ (processor.changedTags, (std::vector<int> { 0, 0, 0 }));
+}
+
+TEST_F (ParameterFixture, GainParameter)
+{
+    auto& gain = add<zel::GainParameter> (7, "Input Level", -60.0f, 3.0f, 0.0f);
+
+    EXPECT_EQ (gain.getValueForDsp(), 1.0f);
+    EXPECT_EQ (gain.getCurrentText (0), "0.0dB");
+    EXPECT_NEAR (gain.getDefaultValue(), 60.0f / 63.0f, 1e-7f);
+
+    const struct { float dB; float linear; const char* text; } cases[] = {
+        { -60.0f, 0.001f, "-60.0dB" }, { 3.0f, 1.4125376f, "3.0dB" }, { -0.04f, 0.99540544f, "-0.0dB" },
+    };
+    for (auto& c : cases)
+    {
+        gain.setPlainValue (c.dB);
+        EXPECT_NEAR (gain.getValueForDsp(), c.linear, 1e-6f) << c.dB;
+        EXPECT_EQ (gain.getCurrentText (0), c.text) << c.dB;
+    }
+
+    // At and below -100 dB, and for NaN, exact silence rather than 1e-5.
+    for (float dB : { -100.0f, -120.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        gain.setPlainValue (dB);
+        EXPECT_EQ (gain.getValueForDsp(), 0.0f) << dB;
+    }
+    gain.setPlainValue (-99.9f);
+    EXPECT_GT (gain.getValueForDsp(), 0.0f);
+
+    EXPECT_FLOAT_EQ (gain.getValueForText ("-12dB"), 48.0f / 63.0f);
+    EXPECT_FLOAT_EQ (gain.getValueForText ("  -12"), 48.0f / 63.0f);
+}
+
+TEST_F (ParameterFixture, PercentParameterRoundsHalfToEven)
+{
+    auto& mix = add<zel::PercentParameter> (0, "Output Mix", 0.0f, 100.0f, 50.0f);
+    auto& pan = add<zel::PercentParameter> (1, "Balance", -100.0f, 100.0f, 0.0f);
+
+    EXPECT_EQ (mix.getValueForDsp(), 0.5f);
+
+    const struct { float value; const char* text; } unsignedCases[] = {
+        { 50.0f, "50%" }, { 50.5f, "50%" }, { 51.5f, "52%" }, { 0.0f, "0%" }, { 100.0f, "100%" },
+    };
+    for (auto& c : unsignedCases)
+        EXPECT_EQ (mix.getTextForValue (c.value, 0), c.text) << c.value;
+
+    const struct { float value; const char* text; } signedCases[] = {
+        { 25.0f, "+25%" }, { -25.0f, "-25%" }, { 0.0f, "+0%" }, { -0.4f, "-0%" },
+    };
+    for (auto& c : signedCases)
+        EXPECT_EQ (pan.getTextForValue (c.value, 0), c.text) << c.value;
+
+    EXPECT_EQ (mix.getTextForValue (100.0f, 2), "10");
+    EXPECT_FLOAT_EQ (mix.getValueForText ("50%"), 0.5f);
+    EXPECT_EQ (mix.getValueForText ("abc"), 0.0f);
+}
+
+TEST_F (ParameterFixture, IntegerParameterKeepsFractionsAndLabelsWhole)
+{
+    auto& diffusion = add<zel::IntegerParameter> (0, "Diffusion", 2, 0, juce::StringArray { "Low", "Med", "High" });
+    auto& plain = add<zel::IntegerParameter> (1, "Count", 2, 2, juce::StringArray());
+
+    const struct { float normalised; float stored; const char* text; int intValue; } cases[] = {
+        { 0.3f, 0.6f, "Med", 1 }, { 0.25f, 0.5f, "Low", 0 }, { 0.75f, 1.5f, "High", 2 }, { 1.0f, 2.0f, "High", 2 },
+    };
+    for (auto& c : cases)
+    {
+        diffusion.setValue (c.normalised);
+        EXPECT_FLOAT_EQ (diffusion.getPlainValue(), c.stored);
+        EXPECT_FLOAT_EQ (diffusion.getValueForDsp(), c.stored);
+        EXPECT_EQ (diffusion.getCurrentText (0), c.text);
+        EXPECT_EQ (diffusion.getIntValue(), c.intValue);
+    }
+
+    // Labels are not cut to the host's length; an index outside the list gives no text.
+    EXPECT_EQ (diffusion.getTextForValue (2.0f, 2), "High");
+    EXPECT_EQ (diffusion.getTextForValue (5.0f, 0), "");
+    EXPECT_EQ (diffusion.getTextForValue (-1.0f, 0), "");
+    EXPECT_EQ (plain.getCurrentText (0), "2");
+
+    EXPECT_FLOAT_EQ (diffusion.getValueForText ("1"), 0.5f);
+    EXPECT_FLOAT_EQ (diffusion.getValueForText ("1.4"), 0.5f);
+    EXPECT_EQ (diffusion.getValueForText ("Med"), 0.0f);
+}
+
+TEST_F (ParameterFixture, StepToNextValueWrapsSilently)
+{
+    auto& rolloff = add<zel::IntegerParameter> (0, "Rolloff", 2, 0, juce::StringArray { "Low", "Med", "High" });
+    auto& mute = add<zel::IntegerParameter> (1, "Input Mute", 1, 0, juce::StringArray { "Off", "On" });
+
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i)
+        seen.push_back (rolloff.stepToNextValue());
+    EXPECT_EQ (seen, (std::vector<int> { 1, 2, 0, 1 }));
+    EXPECT_EQ (rolloff.getPlainValue(), 1.0f);
+
+    rolloff.setPlainValue (0.6f);
+    EXPECT_EQ (rolloff.stepToNextValue(), 2);
+    EXPECT_EQ (rolloff.getPlainValue(), 2.0f);
+
+    EXPECT_EQ (mute.stepToNextValue(), 1);
+    EXPECT_EQ (mute.stepToNextValue(), 0);
+    EXPECT_TRUE (processor.changedTags.empty());
+}
+} // namespace
