@@ -1,0 +1,122 @@
+// Whole-processor cost: CPU seconds per second of stereo audio, the cost of silence after a noise
+// burst against the cost of noise, and the worst block against the median.
+#include "Halvane2AudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace
+{
+juce::AudioBuffer<float> noiseBlock (int samples, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> b (2, samples);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < samples; ++i)
+            b.setSample (ch, i, random.nextFloat() - 0.5f);
+    return b;
+}
+
+std::unique_ptr<Halvane2AudioProcessor> makeProcessor (double rate, int block)
+{
+    auto p = std::make_unique<Halvane2AudioProcessor>();
+    p->setPlayConfigDetails (2, 2, rate, block);
+    p->prepareToPlay (rate, block);
+    p->setTaggedParameterPlainNotifyingHost (kReverbTime, 9.9f);
+    return p;
+}
+
+void setCost (benchmark::State& state, double rate, int block)
+{
+    // CPU seconds spent per second of audio processed.
+    state.counters["cpu_s_per_audio_s"] = benchmark::Counter ((double) block / rate, benchmark::Counter::kIsIterationInvariantRate
+                                                                                          | benchmark::Counter::kInvert);
+}
+
+void Noise (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const int block = (int) state.range (1);
+    auto p = makeProcessor (rate, block);
+    auto input = noiseBlock (block, 1);
+    auto buffer = input;
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        p->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    setCost (state, rate, block);
+}
+
+// Two seconds of noise, then silence: the tail decays towards denormal range, which must not
+// make silence dearer than noise.
+void SilenceAfterBurst (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const int block = (int) state.range (1);
+    auto p = makeProcessor (rate, block);
+    auto burst = noiseBlock (block, 2);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < (int) (2.0 * rate) / block; ++i)
+    {
+        auto b = burst;
+        p->processBlock (b, midi);
+    }
+
+    juce::AudioBuffer<float> buffer (2, block);
+    for (auto _ : state)
+    {
+        buffer.clear();
+        p->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    setCost (state, rate, block);
+}
+
+// Times each block of 20 s of noise and reports the median and the worst block, in microseconds.
+void BlockSpread (benchmark::State& state)
+{
+    const double rate = 48000.0;
+    const int block = (int) state.range (0);
+    std::vector<double> times;
+
+    for (auto _ : state)
+    {
+        auto p = makeProcessor (rate, block);
+        auto input = noiseBlock (block, 3);
+        juce::MidiBuffer midi;
+        times.clear();
+        for (int i = 0; i < (int) (20.0 * rate) / block; ++i)
+        {
+            auto buffer = input;
+            const auto start = std::chrono::steady_clock::now();
+            p->processBlock (buffer, midi);
+            times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+        }
+    }
+
+    std::sort (times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2];
+    state.counters["worst_us"] = times.back();
+    state.counters["worst_over_median"] = times.back() / times[times.size() / 2];
+}
+} // namespace
+
+BENCHMARK (Noise)->ArgsProduct ({ { 44100, 48000, 96000 }, { 64, 512 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (SilenceAfterBurst)->ArgsProduct ({ { 48000 }, { 64, 512 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BlockSpread)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
