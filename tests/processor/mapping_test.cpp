@@ -7,11 +7,16 @@ using namespace enginetest;
 
 namespace
 {
+// The process-wide rate is whatever the last prepared processor left; a fresh process has 44100.
+struct ProcessWideRate44100
+{
+    ProcessWideRate44100() { zelsp_set_sample_rate (44100.0f); }
+    ~ProcessWideRate44100() { zelsp_set_sample_rate (44100.0f); }
+};
+
 struct Mapping : ::testing::Test
 {
-    Mapping() { zelsp_set_sample_rate (44100.0f); }
-    ~Mapping() override { zelsp_set_sample_rate (44100.0f); }
-
+    ProcessWideRate44100 rate; // before the processor, which maps Rolloff with it
     std::unique_ptr<Halvane2AudioProcessor> fresh = std::make_unique<Halvane2AudioProcessor>();
     Halvane2AudioProcessor& p = *fresh;
 
