@@ -77,7 +77,7 @@ juce::Array<std::pair<ChannelLayout, bool>> probeLayouts (juce::AudioPluginInsta
             ChannelLayout candidate { juce::String (in.first) + " > " + out.first, in.second, out.second };
             bool accepted = false;
 
-            if (! vst3AcceptsLayout (plugin, candidate, accepted))
+            if (! vst3AcceptsLayout (plugin, candidate, accepted) && ! vst2AcceptsLayout (plugin, candidate, accepted))
                 accepted = plugin.checkBusesLayoutSupported (candidate.toBusesLayout());
 
             result.add ({ candidate, accepted });

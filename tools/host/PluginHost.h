@@ -33,6 +33,9 @@ juce::Array<std::pair<ChannelLayout, bool>> probeLayouts (juce::AudioPluginInsta
 // For a VST3 plug-in: sets the speaker arrangement on the plug-in itself and reports whether it
 // accepted it. Returns false for other formats.
 bool vst3AcceptsLayout (juce::AudioPluginInstance& plugin, const ChannelLayout& layout, bool& accepted);
+// The same for a VST2 plug-in, through its speaker arrangement opcode. Returns false for other
+// formats and for plug-ins that do not answer it.
+bool vst2AcceptsLayout (juce::AudioPluginInstance& plugin, const ChannelLayout& layout, bool& accepted);
 
 // Identity, parameters, programs and accepted layouts as readable text.
 juce::String describePlugin (juce::AudioPluginInstance& plugin);

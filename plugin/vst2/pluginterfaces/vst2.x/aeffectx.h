@@ -1,0 +1,4 @@
+// FST declares the whole interface in one header; see aeffect.h.
+#pragma once
+
+#include "aeffect.h"
