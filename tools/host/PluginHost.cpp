@@ -25,14 +25,23 @@ juce::AudioProcessor::BusesLayout ChannelLayout::toBusesLayout() const
     return layout;
 }
 
+namespace
+{
+// Deleted when JUCE shuts down, before JUCE's leak detector counts the formats it owns.
+struct FormatManager final : juce::AudioPluginFormatManager, juce::DeletedAtShutdown
+{
+    FormatManager() { addDefaultFormats(); }
+    ~FormatManager() override { clearSingletonInstance(); }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (FormatManager)
+};
+
+JUCE_IMPLEMENT_SINGLETON (FormatManager)
+} // namespace
+
 juce::AudioPluginFormatManager& getFormatManager()
 {
-    static juce::AudioPluginFormatManager manager;
-
-    if (manager.getNumFormats() == 0)
-        manager.addDefaultFormats();
-
-    return manager;
+    return *FormatManager::getInstance();
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& binary, double sampleRate,

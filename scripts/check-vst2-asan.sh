@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the command-line host and the Halvane2 VST2 plug-in with AddressSanitizer in a build
+# folder of their own, then has the host load, play, save and restore the state of, and unload
+# the VST2 build. Fails on any sanitizer report, and on leaks or assertions that JUCE's debug
+# build reports. Usage: scripts/check-vst2-asan.sh [build folder, default build-asan]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-asan}
+sanitize="-fsanitize=address -fno-omit-frame-pointer"
+
+cmake -S . -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Debug \
+    -DHALVANE2_BUILD_TESTS=OFF -DHALVANE2_BUILD_BENCH=OFF -DHALVANE2_NO_LTO=ON \
+    -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" \
+    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address" >/dev/null
+if ! cmake --build "$build" -j"$(nproc)" --target halvane2-host Halvane2_VST >"$build/check-vst2-asan.log" 2>&1; then
+    tail -n 40 "$build/check-vst2-asan.log" >&2
+    exit 1
+fi
+
+host="$build/tools/halvane2-host"
+plugin=$(find "$build/plugin" -path '*/VST/Halvane2.so' | head -n 1)
+[ -n "$plugin" ] || { echo "check-vst2-asan: no VST2 build in $build" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1
+
+run() {
+    echo "check-vst2-asan: halvane2-host $*"
+    if ! "$host" "$@" >"$work/log" 2>&1 || grep -Eq 'Sanitizer|Leaked objects|JUCE Assertion' "$work/log"; then
+        cat "$work/log" >&2
+        echo "check-vst2-asan: FAILED: halvane2-host $*" >&2
+        exit 1
+    fi
+}
+
+run info "$plugin"
+for layout in stereo mono-stereo mono; do
+    run render "$plugin" --layout "$layout" --signal demo --seconds 1 --tail 1 \
+        --preset "resources/04 - Big 80s.zelpreset" --output "$work/$layout.wav"
+done
+run save-state "$plugin" --set 0=0.25 --set 8=0.75 --text 2=30 --output "$work/saved.bin"
+run restore-state "$plugin" --input "$work/saved.bin" --output "$work/restored.bin"
+cmp "$work/saved.bin" "$work/restored.bin" || { echo "check-vst2-asan: the restored state differs" >&2; exit 1; }
+run render "$plugin" --state "$work/saved.bin" --signal impulse --seconds 0.5 --tail 1 --output "$work/state.wav"
+echo "check-vst2-asan: clean"
