@@ -5,6 +5,7 @@
 
 #include "zelsp.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -90,8 +91,11 @@ private:
     };
     float runInputChain (float input);
     void runTank (float input, TankState& state, float& wetLeft, float& wetRight);
-    void processStereo (float* left, float* right, int numSamples, TankState& state);
-    void processMono (float* samples, int numSamples, TankState& state);
+    // One output channel (right unused) or two.
+    template <int numChannels>
+    void processSamples (float* left, float* right, int numSamples, TankState& state);
+    std::array<zelsp_block*, 15> diffusersDampersAndDelays();
+    std::array<zelsp_block*, 5> inputAndShelfFilters();
 
     // One bit per tag whose new value the engine has not taken yet (see parameterChanged).
     std::atomic<std::uint32_t> pendingParameters { 0 };

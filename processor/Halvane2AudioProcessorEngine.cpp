@@ -13,6 +13,7 @@
 #include "zelsp_numeric.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -109,6 +110,20 @@ void Halvane2AudioProcessor::buildEngine()
 }
 
 //==============================================================================
+// The engine's objects in declaration order, in the two groups that preparation and release
+// treat apart (the smoothers come between them).
+std::array<zelsp_block*, 15> Halvane2AudioProcessor::diffusersDampersAndDelays()
+{
+    return { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &tankDiffuserA,    &tankDiffuserB,
+             &modDiffuserA,   &modDiffuserB,   &damperA,        &damperB,        tankDelayA1.get(), tankDelayA2.get(),
+             tankDelayB1.get(), tankDelayB2.get(), preDelay.get() };
+}
+
+std::array<zelsp_block*, 5> Halvane2AudioProcessor::inputAndShelfFilters()
+{
+    return { &inputLowPass, &lowShelfA, &lowShelfB, &highShelfA, &highShelfB };
+}
+
 void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int)
 {
     // NaN compares unequal too, and so re-prepares.
@@ -131,16 +146,13 @@ void Halvane2AudioProcessor::updateSampleRate()
     const float r = (float) rate;
     zelsp_set_sample_rate (r);
 
-    for (auto* block : std::initializer_list<zelsp_block*> { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4,
-                                                             &tankDiffuserA, &tankDiffuserB, &modDiffuserA, &modDiffuserB,
-                                                             &damperA, &damperB, tankDelayA1.get(), tankDelayA2.get(),
-                                                             tankDelayB1.get(), tankDelayB2.get(), preDelay.get() })
+    for (auto* block : diffusersDampersAndDelays())
         block->set_sample_rate (r);
 
     for (auto* s : { &drySmoother, &wetSmoother, &inputSmoother })
         zelsp_smoother_update (s);
 
-    for (auto* block : std::initializer_list<zelsp_block*> { &inputLowPass, &lowShelfA, &lowShelfB, &highShelfA, &highShelfB })
+    for (auto* block : inputAndShelfFilters())
         block->set_sample_rate (r);
 
     applyRolloff();
@@ -148,17 +160,14 @@ void Halvane2AudioProcessor::updateSampleRate()
 
 void Halvane2AudioProcessor::releaseResources()
 {
-    for (auto* block : std::initializer_list<zelsp_block*> { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4,
-                                                             &tankDiffuserA, &tankDiffuserB, &modDiffuserA, &modDiffuserB,
-                                                             &damperA, &damperB, tankDelayA1.get(), tankDelayA2.get(),
-                                                             tankDelayB1.get(), tankDelayB2.get(), preDelay.get() })
+    for (auto* block : diffusersDampersAndDelays())
         block->reset();
 
     // The next block fades the three gains in from 0.
     for (auto* s : { &drySmoother, &wetSmoother, &inputSmoother })
         zelsp_smoother_reset (s);
 
-    for (auto* block : std::initializer_list<zelsp_block*> { &inputLowPass, &lowShelfA, &lowShelfB, &highShelfA, &highShelfB })
+    for (auto* block : inputAndShelfFilters())
         block->reset();
 }
 
@@ -238,43 +247,36 @@ float finiteOrSilence (float x)
 }
 } // namespace
 
-void Halvane2AudioProcessor::processStereo (float* leftChannel, float* rightChannel, int numSamples, TankState& state)
+template <int numChannels>
+void Halvane2AudioProcessor::processSamples (float* left, float* right, int numSamples, TankState& state)
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const float L = leftChannel[i], R = rightChannel[i];
+        const float L = left[i];
+        const float R = numChannels == 2 ? right[i] : 0.0f;
         const float g = zelsp_follower_tick (&inputSmoother);
-        const float u = runInputChain (finiteOrSilence ((R + L) * g * 0.5f));
+        const float mono = numChannels == 2 ? (R + L) * g * 0.5f : L * g;
+        const float u = runInputChain (finiteOrSilence (mono));
 
         float wetLeft, wetRight;
         runTank (u, state, wetLeft, wetRight);
 
         raisePeak (peakLevelLeft, std::abs (g * L));
-        raisePeak (peakLevelRight, std::abs (g * R));
+        if (numChannels == 2)
+            raisePeak (peakLevelRight, std::abs (g * R));
 
         const float wet = zelsp_smoother_tick (&wetSmoother);
         const float dry = zelsp_smoother_tick (&drySmoother);
-        leftChannel[i] = L * (dry * g) + wet * wetLeft;
-        rightChannel[i] = R * (dry * g) + wet * wetRight;
-    }
-}
 
-void Halvane2AudioProcessor::processMono (float* samples, int numSamples, TankState& state)
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float x = samples[i];
-        const float g = zelsp_follower_tick (&inputSmoother);
-        const float u = runInputChain (finiteOrSilence (x * g));
-
-        float wetLeft, wetRight;
-        runTank (u, state, wetLeft, wetRight);
-
-        raisePeak (peakLevelLeft, std::abs (g * x));
-
-        const float wet = zelsp_smoother_tick (&wetSmoother);
-        const float dry = zelsp_smoother_tick (&drySmoother);
-        samples[i] = (wetRight + wetLeft) * wet + (dry * g) * x;
+        if (numChannels == 2)
+        {
+            left[i] = L * (dry * g) + wet * wetLeft;
+            right[i] = R * (dry * g) + wet * wetRight;
+        }
+        else
+        {
+            left[i] = (wetRight + wetLeft) * wet + (dry * g) * L;
+        }
     }
 }
 
@@ -291,14 +293,14 @@ void Halvane2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (getTotalNumOutputChannels() == 1 || buffer.getNumChannels() == 1)
     {
-        processMono (buffer.getWritePointer (0), numSamples, state);
+        processSamples<1> (buffer.getWritePointer (0), nullptr, numSamples, state);
     }
     else if (buffer.getNumChannels() >= 2)
     {
         if (getTotalNumInputChannels() == 1 && numSamples > 0)
             buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, state);
+        processSamples<2> (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, state);
     }
 
     tankFeedbackA = zelsp_flush_denormal (state.feedbackA);
