@@ -13,11 +13,9 @@ mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Halvane2.vst3"
 cp -R "$artefacts/VST3/Halvane2.vst3" "$HOME/.vst3/"
 echo "installed $HOME/.vst3/Halvane2.vst3"
-if [ -f "$artefacts/VST/libHalvane2.so" ]; then
-    mkdir -p "$HOME/.vst"
-    cp "$artefacts/VST/libHalvane2.so" "$HOME/.vst/Halvane2.so"
-    echo "installed $HOME/.vst/Halvane2.so"
-fi
+mkdir -p "$HOME/.vst"
+cp "$artefacts/VST/Halvane2.so" "$HOME/.vst/Halvane2.so"
+echo "installed $HOME/.vst/Halvane2.so"
 
 mkdir -p out
 args=(render "$HOME/.vst3/Halvane2.vst3" --signal demo --seconds 2 --tail 4 --rate 48000 --block 512

@@ -6,3 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
+
+echo "== ThreadSanitizer: blocks processed beside parameter changes and state restores"
+scripts/run-tsan.sh
+echo "== AddressSanitizer: the VST2 build loaded, played, saved, restored and unloaded"
+scripts/check-vst2-asan.sh
