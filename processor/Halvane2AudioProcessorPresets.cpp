@@ -1,6 +1,7 @@
 #include "Halvane2AudioProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -55,6 +56,100 @@ juce::String presetNameFromPath (const juce::String& path)
 
     return path.substring (b + 1);
 }
+
+// A reference as JUCE's writer produces them: one of the five named entities, or a numeric
+// reference to a Unicode scalar value. Gives its length in bytes, or 0.
+int plainReferenceLength (const char* p)
+{
+    for (const char* named : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+        if (std::strncmp (p, named, std::strlen (named)) == 0)
+            return (int) std::strlen (named);
+
+    if (p[1] != '#')
+        return 0;
+
+    const bool hex = p[2] == 'x' || p[2] == 'X';
+    int i = hex ? 3 : 2;
+    juce::int64 value = 0;
+
+    for (int digits = 0; digits < (hex ? 8 : 12); ++digits, ++i)
+    {
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) p[i])
+                              : (p[i] >= '0' && p[i] <= '9' ? p[i] - '0' : -1);
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+
+    const bool scalar = value >= 1 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
+    return i > (hex ? 3 : 2) && p[i] == ';' && scalar ? i + 1 : 0;
+}
+
+// JUCE's XML parser can read past the end of its text or never return on some input: invalid
+// UTF-8, processing instructions inside elements, a DTD with entities, malformed or out-of-range
+// character references. Preset documents hold none of these (only a leading XML declaration and
+// perhaps comments), so text from outside that holds any is refused unparsed.
+bool isSafeToParse (const char* text)
+{
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) std::strlen (text)))
+        return false;
+
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+
+    if (std::strncmp (p, "<?xml", 5) == 0)
+        if (const char* end = std::strstr (p, "?>"))
+            p = end + 2;
+
+    for (; *p != 0; ++p)
+    {
+        if (p[0] == '<' && (p[1] == '?' || (p[1] == '!' && ! (p[2] == '-' && p[3] == '-'))))
+            return false;
+
+        if (*p == '&')
+        {
+            const int length = plainReferenceLength (p);
+            if (length == 0)
+                return false;
+            p += length - 1;
+        }
+    }
+
+    return true;
+}
+
+// Parses text from outside: a file, the clipboard or a state block.
+std::unique_ptr<juce::XmlElement> parseOutsideText (const juce::String& text)
+{
+    if (! isSafeToParse (text.toRawUTF8()))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+// The XML text of a state block, read as JUCE's getXmlFromBinary reads it.
+juce::String stateBlockText (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const int available = juce::jmin (sizeInBytes - 8, length);
+
+    // JUCE's conversion reads past the given bytes when they end inside a UTF-8 sequence.
+    if (! juce::CharPointer_UTF8::isValidString (text, available))
+        return {};
+
+    return juce::String::fromUTF8 (text, available);
+}
 } // namespace
 
 void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element)
@@ -96,15 +191,13 @@ void Halvane2AudioProcessor::presetToText (juce::String& text)
 
 void Halvane2AudioProcessor::presetFromText (const juce::String& text)
 {
-    juce::XmlDocument document (text);
-
-    if (auto element = document.getDocumentElement())
+    if (auto element = parseOutsideText (text))
         applyPresetXml (*element);
 }
 
 void Halvane2AudioProcessor::presetFromFile (const juce::File& file)
 {
-    if (auto element = juce::parseXML (file))
+    if (auto element = parseOutsideText (file.loadFileAsString()))
         applyPresetXml (*element);
     else
         presetName = "Error Loading Preset";
@@ -127,7 +220,7 @@ void Halvane2AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void Halvane2AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto state = getXmlFromBinary (data, sizeInBytes))
+    if (auto state = parseOutsideText (stateBlockText (data, sizeInBytes)))
     {
         applyPresetXml (*state);
 

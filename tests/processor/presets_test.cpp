@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -320,4 +321,48 @@ TEST_F (PresetTest, TextAndFileCarryThePresetToAnotherInstance)
     loaded.presetFromFile (file);
     EXPECT_EQ (loaded.presetName, "Carried");
     EXPECT_EQ (normalisedValues (loaded), kBig80s);
+}
+
+TEST_F (PresetTest, TextJucesParserCannotReadSafelyIsRefused)
+{
+    // JUCE's parser would never return from some of these, read past the end of others or
+    // expand entities from a DTD; all are refused before parsing.
+    // (A file is read by JUCE, which turns bytes that are not UTF-8 into characters safely.)
+    processor.presetFromText (juce::String::fromUTF8 ("<Halvane2PresetFile><PluginState PresetName=\"\xff\xfe\"/></Halvane2PresetFile>"));
+    EXPECT_EQ (processor.presetName, "Default");
+
+    const juce::String texts[] {
+        R"(<Halvane2PresetFile><PluginState PresetName="X"/>&#x)",
+        R"(<Halvane2PresetFile><PluginState PresetName="&#4294967295;"/></Halvane2PresetFile>)",
+        R"(<Halvane2PresetFile><PluginState PresetName="&#xD800;"/></Halvane2PresetFile>)",
+        R"(<Halvane2PresetFile><PluginState PresetName="&unknown;"/></Halvane2PresetFile>)",
+        R"(<!DOCTYPE a [<!ENTITY e "<PluginState PresetName='X'/>">]><Halvane2PresetFile>&e;</Halvane2PresetFile>)",
+        R"(<Halvane2PresetFile><PluginState PresetName="X"/><?pi?>text</Halvane2PresetFile>)",
+        "<?xml version=\"1.0\"?>\r\n<Halvane2PresetFile><?pi?> <Param Index=\"1\" Value=\"1\"/></Halvane2PresetFile>",
+        R"(<Halvane2PresetFile><?xml version="1.0"?>text<Param Index="1" Value="1"/></Halvane2PresetFile>)",
+    };
+    setNormalisedValues (processor, kBig80s);
+    const auto file = tempPath ("pi.zelpreset");
+
+    for (const auto& text : texts)
+    {
+        processor.presetName = "Before";
+        processor.presetFromText (text);
+        EXPECT_EQ (processor.presetName, "Before") << text;
+
+        ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), std::strlen (text.toRawUTF8())));
+        processor.presetFromFile (file);
+        EXPECT_EQ (processor.presetName, "Error Loading Preset") << text;
+        EXPECT_EQ (normalisedValues (processor), kBig80s) << text;
+    }
+}
+
+TEST_F (PresetTest, CommentsAndCharacterReferencesAreStillRead)
+{
+    processor.presetFromText ("<?xml version=\"1.0\"?>\n<!-- hand-edited -->\n<Halvane2PresetFile>"
+                              "<!-- one -->\n<PluginState PresetName=\"A&amp;B &#233;&#x1F600; &lt;&gt;&quot;&apos;\"/>"
+                              "<Param Index=\"1\" Value=\"1\"/></Halvane2PresetFile>");
+
+    EXPECT_EQ (processor.presetName, juce::String (juce::CharPointer_UTF8 ("A&B \xc3\xa9\xf0\x9f\x98\x80 <>\"'")));
+    EXPECT_EQ (processor.getTaggedParameterNormalised (kReverbTime), 1.0f);
 }

@@ -121,6 +121,8 @@ TEST_F (StateTest, UnreadableBlocksApplyNothingButStillUpdateTheHost)
         { "length with its top bit set", stateBlock (kPresetWithReload, (int) 0x80000010u) },
         { "length cuts the document short", stateBlock (kPresetWithReload, 40) },
         { "not XML", stateBlock ("VC2! is not a document") },
+        { "processing instruction inside", stateBlock (R"(<Halvane2PresetFile><?pi?>text<Reload uiWidth="1" uiHeight="1"/></Halvane2PresetFile>)") },
+        { "invalid UTF-8", stateBlock (juce::String::fromUTF8 ("<Halvane2PresetFile><PluginState PresetName=\"\xff\xff\"/></Halvane2PresetFile>")) },
         { "random bytes", juce::MemoryBlock ("\x56\x43\x32\x21\x05\x00\x00\x00\xff\xfe\x00<\x01", 13) },
     };
 
