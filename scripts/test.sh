@@ -11,3 +11,5 @@ echo "== ThreadSanitizer: blocks processed beside parameter changes and state re
 scripts/run-tsan.sh
 echo "== AddressSanitizer: the VST2 build loaded, played, saved, restored and unloaded"
 scripts/check-vst2-asan.sh
+echo "== libFuzzer: state blocks and clipboard text, a bounded run"
+scripts/run-fuzz.sh 60
