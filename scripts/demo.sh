@@ -15,6 +15,8 @@ cp -R "$artefacts/VST3/Halvane2.vst3" "$HOME/.vst3/"
 echo "installed $HOME/.vst3/Halvane2.vst3"
 mkdir -p "$HOME/.vst"
 cp "$artefacts/VST/Halvane2.so" "$HOME/.vst/Halvane2.so"
+rm -rf "$HOME/.vst/Halvane2-licences"
+cp -R "$artefacts/VST/Halvane2-licences" "$HOME/.vst/"
 echo "installed $HOME/.vst/Halvane2.so"
 
 mkdir -p out
