@@ -89,7 +89,37 @@ private:
     {
         float feedbackA, feedbackB, offset;
     };
+    // Where a tank half's seven taps go, in the order the units run (the first delay's taps 0 to
+    // 2, the diffuser's taps 1 and 2, the second delay's taps 0 and 1): 0.6 with a sign, into the
+    // left or the right wet sum.
+    struct TapRoute
+    {
+        bool toLeft;
+        float gain;
+    };
+    using TankHalfRoutes = std::array<TapRoute, 7>;
+    static constexpr TankHalfRoutes tankRoutesA {
+        { { false, 0.6f }, { true, -0.6f }, { false, 0.6f }, { true, -0.6f }, { false, -0.6f }, { true, -0.6f }, { false, 0.6f } }
+    };
+    static constexpr TankHalfRoutes tankRoutesB {
+        { { true, 0.6f }, { false, -0.6f }, { true, 0.6f }, { false, -0.6f }, { true, -0.6f }, { false, -0.6f }, { true, 0.6f } }
+    };
+
+    // One half of the figure-of-eight tank, in the order its units run.
+    struct TankHalf
+    {
+        zelsp_filter_hollin_low_shelf& lowShelf;
+        zelsp_filter_hollin_high_shelf& highShelf;
+        zelsp_dattorro_diffuser_modulated& modDiffuser;
+        zelsp_delay_multitap& delay1;
+        zelsp_filter_dattorro_damper& damper;
+        zelsp_dattorro_diffuser& diffuser;
+        zelsp_delay_multitap& delay2;
+    };
     float runInputChain (float input);
+    // The routes are a template argument so that every sign and destination is known when compiled.
+    template <const TankHalfRoutes& routes>
+    float runTankHalf (const TankHalf& half, float input, float& wetLeft, float& wetRight);
     void runTank (float input, TankState& state, float& wetLeft, float& wetRight);
     // One output channel (right unused) or two.
     template <int numChannels>

@@ -182,49 +182,47 @@ float Halvane2AudioProcessor::runInputChain (float input)
     return inputDiffuser4.process (u);
 }
 
+template <const Halvane2AudioProcessor::TankHalfRoutes& routes>
+float Halvane2AudioProcessor::runTankHalf (const TankHalf& half, float x, float& left, float& right)
+{
+    float taps[3];
+    const auto route = [&] (size_t index, float tap) {
+        (routes[index].toLeft ? left : right) += routes[index].gain * tap;
+    };
+
+    x = half.lowShelf.process (x);
+    x = half.highShelf.process (x);
+    x = half.modDiffuser.process (x);
+    x = half.delay1.process_taps (x, taps);
+    route (0, taps[0]);
+    route (1, taps[1]);
+    route (2, taps[2]);
+    x = half.damper.process (x);
+    x *= decayGain;
+    x = half.diffuser.process_taps (x, taps);
+    route (3, taps[0]);
+    route (4, taps[1]);
+    const float out = half.delay2.process_taps (x, taps);
+    route (5, taps[0]);
+    route (6, taps[1]);
+    return out;
+}
+
 void Halvane2AudioProcessor::runTank (float u, TankState& state, float& left, float& right)
 {
     // Alternating +-1e-12 keeps the tank out of denormals when the input is silent.
     const float y = u + state.offset;
     state.offset = -state.offset;
 
-    float a = state.feedbackA + y;
-    float b = state.feedbackB + y;
-    float taps[3];
+    const float a = state.feedbackA + y;
+    const float b = state.feedbackB + y;
     left = 0.0f;
     right = 0.0f;
 
-    a = lowShelfA.process (a);
-    a = highShelfA.process (a);
-    a = modDiffuserA.process (a);
-    a = tankDelayA1->process_taps (a, taps);
-    right += 0.6f * taps[0];
-    left += -0.6f * taps[1];
-    right += 0.6f * taps[2];
-    a = damperA.process (a);
-    a *= decayGain;
-    a = tankDiffuserA.process_taps (a, taps);
-    left += -0.6f * taps[0];
-    right += -0.6f * taps[1];
-    const float aOut = tankDelayA2->process_taps (a, taps);
-    left += -0.6f * taps[0];
-    right += 0.6f * taps[1];
-
-    b = lowShelfB.process (b);
-    b = highShelfB.process (b);
-    b = modDiffuserB.process (b);
-    b = tankDelayB1->process_taps (b, taps);
-    left += 0.6f * taps[0];
-    right += -0.6f * taps[1];
-    left += 0.6f * taps[2];
-    b = damperB.process (b);
-    b *= decayGain;
-    b = tankDiffuserB.process_taps (b, taps);
-    right += -0.6f * taps[0];
-    left += -0.6f * taps[1];
-    const float bOut = tankDelayB2->process_taps (b, taps);
-    right += -0.6f * taps[0];
-    left += 0.6f * taps[1];
+    const TankHalf halfA { lowShelfA, highShelfA, modDiffuserA, *tankDelayA1, damperA, tankDiffuserA, *tankDelayA2 };
+    const TankHalf halfB { lowShelfB, highShelfB, modDiffuserB, *tankDelayB1, damperB, tankDiffuserB, *tankDelayB2 };
+    const float aOut = runTankHalf<tankRoutesA> (halfA, a, left, right);
+    const float bOut = runTankHalf<tankRoutesB> (halfB, b, left, right);
 
     state.feedbackA = decayGain * bOut;
     state.feedbackB = decayGain * aOut;
