@@ -16,8 +16,9 @@ float zelsp_dattorro_diffuser_modulated::process(float x)
     // Feedback from the previous sample's delay output, output from this one's.
     const float v = zelsp_flush_denormal(x - coefficient * delay_output);
     zelsp_lfo_tick(&lfo);
-    modulated_delay->set_delay_fractional(lfo.output * mod_depth + static_cast<float>(length));
-    const float y = modulated_delay->process(v);
+    // The inner delay is always exactly this class; naming it lets the per-sample calls inline.
+    modulated_delay->zelsp_delay_allpass::set_delay_fractional(lfo.output * mod_depth + static_cast<float>(length));
+    const float y = modulated_delay->zelsp_delay_allpass::process(v);
     delay_output = y;
     return v * coefficient + y;
 }

@@ -175,7 +175,7 @@ void Halvane2AudioProcessor::releaseResources()
 float Halvane2AudioProcessor::runInputChain (float input)
 {
     float u = inputLowPass.process (input);
-    u = preDelay->process (u);
+    u = preDelay->zelsp_delay::process (u); // the exact class: the call can inline
     u = inputDiffuser1.process (u);
     u = inputDiffuser2.process (u);
     u = inputDiffuser3.process (u);
@@ -193,7 +193,7 @@ float Halvane2AudioProcessor::runTankHalf (const TankHalf& half, float x, float&
     x = half.lowShelf.process (x);
     x = half.highShelf.process (x);
     x = half.modDiffuser.process (x);
-    x = half.delay1.process_taps (x, taps);
+    x = half.delay1.zelsp_delay_multitap::process_taps (x, taps); // exact class, as above
     route (0, taps[0]);
     route (1, taps[1]);
     route (2, taps[2]);
@@ -202,7 +202,7 @@ float Halvane2AudioProcessor::runTankHalf (const TankHalf& half, float x, float&
     x = half.diffuser.process_taps (x, taps);
     route (3, taps[0]);
     route (4, taps[1]);
-    const float out = half.delay2.process_taps (x, taps);
+    const float out = half.delay2.zelsp_delay_multitap::process_taps (x, taps);
     route (5, taps[0]);
     route (6, taps[1]);
     return out;
@@ -216,13 +216,15 @@ void Halvane2AudioProcessor::runTank (float u, TankState& state, float& left, fl
 
     const float a = state.feedbackA + y;
     const float b = state.feedbackB + y;
-    left = 0.0f;
-    right = 0.0f;
+    // Local sums stay in registers; the caller's may not.
+    float wetLeft = 0.0f, wetRight = 0.0f;
 
     const TankHalf halfA { lowShelfA, highShelfA, modDiffuserA, *tankDelayA1, damperA, tankDiffuserA, *tankDelayA2 };
     const TankHalf halfB { lowShelfB, highShelfB, modDiffuserB, *tankDelayB1, damperB, tankDiffuserB, *tankDelayB2 };
-    const float aOut = runTankHalf<tankRoutesA> (halfA, a, left, right);
-    const float bOut = runTankHalf<tankRoutesB> (halfB, b, left, right);
+    const float aOut = runTankHalf<tankRoutesA> (halfA, a, wetLeft, wetRight);
+    const float bOut = runTankHalf<tankRoutesB> (halfB, b, wetLeft, wetRight);
+    left = wetLeft;
+    right = wetRight;
 
     state.feedbackA = decayGain * bOut;
     state.feedbackB = decayGain * aOut;
