@@ -86,6 +86,32 @@ TEST_F (Engine, RepeatedPrepareAtTheSameRateResetsNothing)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << i;
 }
 
+// With a silent input the tank hears only the +-1e-12 offset, which restarts at + in every block
+// and alternates within it. Blocks of two samples therefore give the same offsets as one long
+// block, and blocks of three do not.
+TEST (EngineOffset, RestartsPositiveInEveryBlockAndAlternatesWithin)
+{
+    const auto render = [] (int blockSize) {
+        Halvane2AudioProcessor p;
+        prepare (p, 44100.0, blockSize);
+        setPlain (p, kOutputMix, 100.0f);
+        return run (p, silence (2, 44100), blockSize);
+    };
+
+    const auto whole = render (44100), pairs = render (2), threes = render (3);
+    EXPECT_GT (whole.getMagnitude (0, 44100), 0.0f);
+
+    bool pairsSame = true, threesSame = true;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 44100; ++i)
+        {
+            pairsSame = pairsSame && pairs.getSample (ch, i) == whole.getSample (ch, i);
+            threesSame = threesSame && threes.getSample (ch, i) == whole.getSample (ch, i);
+        }
+    EXPECT_TRUE (pairsSame);
+    EXPECT_FALSE (threesSame);
+}
+
 TEST_F (Engine, MixAtZeroPassesTheDryInput)
 {
     setPlain (p, kOutputMix, 0.0f);
