@@ -35,12 +35,28 @@ int switchIndex (float plainValue)
     return index < 0 ? 0 : (index > 2 ? 2 : index);
 }
 
-void setDelayAndTaps (zelsp_delay_multitap& delay, float factor, float length, std::initializer_list<float> taps)
+// The tank's lengths at construction, in ms; Size scales these same bases.
+struct TankDiffuserLayout
 {
-    delay.set_delay_ms (factor * length);
-    int tap = 0;
-    for (float t : taps)
-        delay.set_tap_ms (tap++, factor * t);
+    float lengthMs, tap1Ms, tap2Ms;
+};
+constexpr float kModDiffuserALengthMs = 22.58f;
+constexpr float kModDiffuserBLengthMs = 30.51f;
+constexpr TankDiffuserLayout kTankDiffuserA { 60.48f, 6.28f, 41.3f };
+constexpr TankDiffuserLayout kTankDiffuserB { 89.2f, 11.3f, 64.3f };
+
+// Loop length first, then the taps in tap order.
+constexpr float kTankDelayA1Ms[] = { 149.6f, 11.9f, 66.9f, 121.9f };
+constexpr float kTankDelayB1Ms[] = { 141.7f, 8.94f, 70.9f, 99.9f };
+constexpr float kTankDelayA2Ms[] = { 125.0f, 35.8f, 89.8f };
+constexpr float kTankDelayB2Ms[] = { 106.28f, 4.07f, 67.1f };
+
+template <size_t n>
+void setDelayAndTaps (zelsp_delay_multitap& delay, float factor, const float (&ms)[n])
+{
+    delay.set_delay_ms (factor * ms[0]);
+    for (size_t tap = 1; tap < n; ++tap)
+        delay.set_tap_ms ((int) tap - 1, factor * ms[tap]);
 }
 } // namespace
 
@@ -62,26 +78,26 @@ void Halvane2AudioProcessor::buildEngine()
     }
 
     modDiffuserA.set_coefficient (-0.7f);
-    modDiffuserA.set_length_ms (22.58f);
+    modDiffuserA.set_length_ms (kModDiffuserALengthMs);
     tankDiffuserA.set_coefficient (0.625f);
-    tankDiffuserA.set_length_ms (60.48f);
-    tankDiffuserA.set_tap1_ms (6.28f);
-    tankDiffuserA.set_tap2_ms (41.3f);
+    tankDiffuserA.set_length_ms (kTankDiffuserA.lengthMs);
+    tankDiffuserA.set_tap1_ms (kTankDiffuserA.tap1Ms);
+    tankDiffuserA.set_tap2_ms (kTankDiffuserA.tap2Ms);
     modDiffuserB.set_coefficient (-0.7f);
-    modDiffuserB.set_length_ms (30.51f);
+    modDiffuserB.set_length_ms (kModDiffuserBLengthMs);
     tankDiffuserB.set_coefficient (0.625f);
-    tankDiffuserB.set_length_ms (89.2f);
-    tankDiffuserB.set_tap1_ms (11.3f);
-    tankDiffuserB.set_tap2_ms (64.3f);
+    tankDiffuserB.set_length_ms (kTankDiffuserB.lengthMs);
+    tankDiffuserB.set_tap1_ms (kTankDiffuserB.tap1Ms);
+    tankDiffuserB.set_tap2_ms (kTankDiffuserB.tap2Ms);
 
     tankDelayA1 = std::make_unique<zelsp_delay_multitap> (3);
-    setDelayAndTaps (*tankDelayA1, 1.0f, 149.6f, { 11.9f, 66.9f, 121.9f });
+    setDelayAndTaps (*tankDelayA1, 1.0f, kTankDelayA1Ms);
     tankDelayB1 = std::make_unique<zelsp_delay_multitap> (3);
-    setDelayAndTaps (*tankDelayB1, 1.0f, 141.7f, { 8.94f, 70.9f, 99.9f });
+    setDelayAndTaps (*tankDelayB1, 1.0f, kTankDelayB1Ms);
     tankDelayA2 = std::make_unique<zelsp_delay_multitap> (2);
-    setDelayAndTaps (*tankDelayA2, 1.0f, 125.0f, { 35.8f, 89.8f });
+    setDelayAndTaps (*tankDelayA2, 1.0f, kTankDelayA2Ms);
     tankDelayB2 = std::make_unique<zelsp_delay_multitap> (2);
-    setDelayAndTaps (*tankDelayB2, 1.0f, 106.28f, { 4.07f, 67.1f });
+    setDelayAndTaps (*tankDelayB2, 1.0f, kTankDelayB2Ms);
 
     modDiffuserA.set_lfo_rate (1.0f);
     modDiffuserA.set_mod_depth (20);
@@ -362,20 +378,20 @@ void Halvane2AudioProcessor::applyParameter (int tag)
             const float s = (f - 1.0f) / 98.0f * 2.25f + 0.25f;
             const float h = s * 2.4f + 0.1f;
 
-            modDiffuserA.set_length_ms (h * 22.58f * 0.2f);
-            tankDiffuserA.set_length_ms ((h * 60.48f) * 2.0f);
-            tankDiffuserA.set_tap1_ms ((h * 6.28f) * 2.0f);
-            tankDiffuserA.set_tap2_ms ((h * 41.3f) * 2.0f);
-            modDiffuserB.set_length_ms (h * 30.51f * 0.2f);
-            tankDiffuserB.set_length_ms ((h * 89.2f) * 2.0f);
-            tankDiffuserB.set_tap1_ms ((h * 11.3f) * 2.0f);
-            tankDiffuserB.set_tap2_ms ((h * 64.3f) * 2.0f);
+            modDiffuserA.set_length_ms (h * kModDiffuserALengthMs * 0.2f);
+            tankDiffuserA.set_length_ms ((h * kTankDiffuserA.lengthMs) * 2.0f);
+            tankDiffuserA.set_tap1_ms ((h * kTankDiffuserA.tap1Ms) * 2.0f);
+            tankDiffuserA.set_tap2_ms ((h * kTankDiffuserA.tap2Ms) * 2.0f);
+            modDiffuserB.set_length_ms (h * kModDiffuserBLengthMs * 0.2f);
+            tankDiffuserB.set_length_ms ((h * kTankDiffuserB.lengthMs) * 2.0f);
+            tankDiffuserB.set_tap1_ms ((h * kTankDiffuserB.tap1Ms) * 2.0f);
+            tankDiffuserB.set_tap2_ms ((h * kTankDiffuserB.tap2Ms) * 2.0f);
 
             const float hp = h * 0.8f;
-            setDelayAndTaps (*tankDelayA1, hp, 149.6f, { 11.9f, 66.9f, 121.9f });
-            setDelayAndTaps (*tankDelayB1, hp, 141.7f, { 8.94f, 70.9f, 99.9f });
-            setDelayAndTaps (*tankDelayA2, hp, 125.0f, { 35.8f, 89.8f });
-            setDelayAndTaps (*tankDelayB2, hp, 106.28f, { 4.07f, 67.1f });
+            setDelayAndTaps (*tankDelayA1, hp, kTankDelayA1Ms);
+            setDelayAndTaps (*tankDelayB1, hp, kTankDelayB1Ms);
+            setDelayAndTaps (*tankDelayA2, hp, kTankDelayA2Ms);
+            setDelayAndTaps (*tankDelayB2, hp, kTankDelayB2Ms);
             break;
         }
 
