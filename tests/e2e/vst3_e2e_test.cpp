@@ -1,6 +1,7 @@
 // The built VST3 as a host sees it: identity, parameters, layouts, and the sound compared with
 // the processor run in-process.
 #include "PluginHost.h"
+#include "ExpectedDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,7 @@ TEST (Vst3InHost, ReportsTheIdentity)
 
 TEST (Vst3InHost, ShowsElevenParametersWithTheirIdsNamesDefaultsAndTexts)
 {
-    const struct { const char* name; float normalised; const char* text; } expected[] = {
-        { "Pre-Delay Time", 0.0f, "0.00" }, { "Reverb Time", 0.5f, "5.00" }, { "Size", 0.5f, "50.00" },
-        { "Low Contour", 0.5f, "X1" },      { "High Contour", 1.0f, "X1" },  { "Rolloff", 0.0f, "Low" },
-        { "Diffusion", 0.0f, "Low" },       { "Input Level", 60.0f / 63.0f, "0.0dB" },
-        { "Output Mix", 0.5f, "50%" },      { "Input Mute", 0.0f, "Off" },   { "Reverb Stop", 0.0f, "Off" },
-    };
+    const auto& expected = kExpectedDefaults;
 
     auto plugin = loadVst3();
     ASSERT_NE (plugin, nullptr);

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "ExpectedDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,7 @@ TEST (Halvane2Processor, StartsWithTheDocumentedFields)
 
 TEST (Halvane2Processor, ParameterSetDefaultsAndTexts)
 {
-    const struct { const char* name; float normalised; const char* text; } expected[] = {
-        { "Pre-Delay Time", 0.0f, "0.00" }, { "Reverb Time", 0.5f, "5.00" }, { "Size", 0.5f, "50.00" },
-        { "Low Contour", 0.5f, "X1" },      { "High Contour", 1.0f, "X1" },  { "Rolloff", 0.0f, "Low" },
-        { "Diffusion", 0.0f, "Low" },       { "Input Level", 60.0f / 63.0f, "0.0dB" },
-        { "Output Mix", 0.5f, "50%" },      { "Input Mute", 0.0f, "Off" },   { "Reverb Stop", 0.0f, "Off" },
-    };
+    const auto& expected = kExpectedDefaults;
 
     Halvane2AudioProcessor p;
     ASSERT_EQ (p.getParameters().size(), kNumParameters);
