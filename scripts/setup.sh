@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config git ca-certificates
+    ccache                   # build folders share compiled objects (cache outside the clone)
     juce-modules-source      # JUCE 7.0.5 with its CMake package and juceaide
     fst-dev                  # VST 2.4 interface declarations for the VST2 build and hosting
     libgtest-dev libbenchmark-dev
