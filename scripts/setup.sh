@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev # fuzzing and sanitizer builds
     xvfb xauth               # a display for tests that open windows
+    imagemagick              # screenshots of editor windows under Xvfb
     fonts-dseg               # the read-out face
     dragonfly-reverb-vst     # a third-party VST2 plug-in the host is tested against
     npm                      # fetches the Abel face

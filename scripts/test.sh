@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
+# Editor, clipboard and window tests need a display: a private Xvfb server for the whole run.
+xvfb-run -a -s "-screen 0 2560x1440x24" \
+    ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
 
 echo "== ThreadSanitizer: blocks processed beside parameter changes and state restores"
 scripts/run-tsan.sh
