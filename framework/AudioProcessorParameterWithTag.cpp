@@ -32,6 +32,10 @@ float AudioProcessorParameterWithTag::getValue() const { return convertTo0to1 (l
 
 void AudioProcessorParameterWithTag::setValue (float newNormalisedValue)
 {
+    // A NaN from a host sets nothing, so there is nothing to tell the owner either.
+    if (std::isnan (newNormalisedValue))
+        return;
+
     setNormalisedValue (newNormalisedValue);
     owner->parameterChanged (tag);
 }
@@ -48,8 +52,23 @@ bool AudioProcessorParameterWithTag::isMetaParameter() const { return metaParame
 float AudioProcessorParameterWithTag::getNormalisedValue() const { return convertTo0to1 (loadValue()); }
 float AudioProcessorParameterWithTag::getPlainValue() const { return loadValue(); }
 float AudioProcessorParameterWithTag::getValueForDsp() const { return loadValue(); }
-void AudioProcessorParameterWithTag::setPlainValue (float plainValue) { storeValue (plainValue); }
-void AudioProcessorParameterWithTag::setNormalisedValue (float normalisedValue) { storeValue (convertFrom0to1 (normalisedValue)); }
+// A NaN would pass every range check below it and reach the tables and the tank, so it is
+// refused and the previous value stays. Infinity is clamped to the range's end; other plain values
+// outside the range are kept, as the silent setter promises.
+void AudioProcessorParameterWithTag::setPlainValue (float plainValue)
+{
+    if (std::isnan (plainValue))
+        return;
+
+    storeValue (std::isinf (plainValue) ? (plainValue > 0.0f ? range.end : range.start) : plainValue);
+}
+
+void AudioProcessorParameterWithTag::setNormalisedValue (float normalisedValue)
+{
+    // The range clamps infinity to 0 or 1.
+    if (! std::isnan (normalisedValue))
+        storeValue (convertFrom0to1 (normalisedValue));
+}
 float AudioProcessorParameterWithTag::convertFrom0to1 (float normalisedValue) const { return range.convertFrom0to1 (normalisedValue); }
 float AudioProcessorParameterWithTag::convertTo0to1 (float plainValue) const { return range.convertTo0to1 (plainValue); }
 const juce::NormalisableRange<float>& AudioProcessorParameterWithTag::getNormalisableRange() const { return range; }
@@ -84,7 +103,10 @@ FloatParameter::FloatParameter (PluginProcessor* ownerToUse, int tagToUse, const
 
 float FloatParameter::getValueForText (const juce::String& text) const
 {
-    return convertTo0to1 ((float) text.getDoubleValue());
+    const double number = text.getDoubleValue();
+
+    // A typed "nan" keeps the current value.
+    return std::isnan (number) ? getValue() : convertTo0to1 ((float) number);
 }
 
 float FloatParameter::getFloatValue() const { return loadValue(); }
@@ -132,7 +154,13 @@ IntegerParameter::~IntegerParameter() = default;
 
 float IntegerParameter::getValueForText (const juce::String& text) const
 {
-    return convertTo0to1 ((float) juce::roundToInt (text.getDoubleValue()));
+    const double number = text.getDoubleValue();
+
+    if (std::isnan (number))
+        return getValue();
+
+    // Bounded first: roundToInt of a number beyond int's range (or of infinity) is meaningless.
+    return convertTo0to1 ((float) juce::roundToInt (juce::jlimit ((double) range.start, (double) range.end, number)));
 }
 
 juce::String IntegerParameter::getTextForValue (float plainValue, int maximumStringLength) const

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 struct ParameterFixture : ::testing::Test
@@ -155,5 +158,73 @@ TEST_F (ParameterFixture, StepToNextValueWrapsSilently)
     EXPECT_EQ (mute.stepToNextValue(), 1);
     EXPECT_EQ (mute.stepToNextValue(), 0);
     EXPECT_TRUE (processor.changedTags.empty());
+}
+
+// Hosts and typed texts can hand any float. A NaN would pass every later range check (each
+// comparison is false) and index tables or enter the tank, so every entry point refuses it and
+// keeps the value; infinity is clamped like any other value outside the range.
+TEST_F (ParameterFixture, NonFiniteValuesAreRefusedOrClampedAtEveryEntryPoint)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+
+    auto& time = add<zel::FloatParameter> (0, "Reverb Time", 0.1f, 9.9f, 5.0f);
+    auto& gain = add<zel::GainParameter> (1, "Input Level", -60.0f, 3.0f, 0.0f);
+    auto& mix = add<zel::PercentParameter> (2, "Output Mix", 0.0f, 100.0f, 50.0f);
+    auto& rolloff = add<zel::IntegerParameter> (3, "Rolloff", 2, 1, juce::StringArray { "Low", "Med", "High" });
+    zel::AudioProcessorParameterWithTag* const all[] = { &time, &gain, &mix, &rolloff };
+
+    const auto start = [&] (zel::AudioProcessorParameterWithTag& p) { p.setNormalisedValue (0.25f); };
+    const auto atQuarter = [] (zel::AudioProcessorParameterWithTag& p) { return p.convertFrom0to1 (0.25f); };
+
+    enum class Expect { unchanged, minimum, maximum };
+    const struct { const char* entry; float value; Expect expect; } cases[] = {
+        { "setValue", nan, Expect::unchanged },           { "setValue", inf, Expect::maximum },
+        { "setValue", -inf, Expect::minimum },            { "setNormalisedValue", nan, Expect::unchanged },
+        { "setNormalisedValue", inf, Expect::maximum },   { "setNormalisedValue", -inf, Expect::minimum },
+        { "setPlainValue", nan, Expect::unchanged },      { "setPlainValue", -nan, Expect::unchanged },
+        { "setPlainValue", inf, Expect::maximum },        { "setPlainValue", -inf, Expect::minimum },
+    };
+
+    for (auto* p : all)
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (p->getName (64) + " " + c.entry + " " + juce::String (c.value));
+            start (*p);
+            processor.changedTags.clear();
+
+            const juce::String entry (c.entry);
+            if (entry == "setValue")
+                p->setValue (c.value);
+            else if (entry == "setNormalisedValue")
+                p->setNormalisedValue (c.value);
+            else
+                p->setPlainValue (c.value);
+
+            const float expected = c.expect == Expect::unchanged ? atQuarter (*p)
+                                 : c.expect == Expect::minimum   ? p->getMinimum()
+                                                                 : p->getMaximum();
+            EXPECT_EQ (p->getPlainValue(), expected);
+            EXPECT_TRUE (std::isfinite (p->getValueForDsp()));
+            // Only setValue notifies, and only when it set something.
+            const bool notified = entry == "setValue" && c.expect != Expect::unchanged;
+            EXPECT_EQ (processor.changedTags, notified ? std::vector<int> { p->tag } : std::vector<int> {});
+        }
+
+    // Typed texts: "nan" keeps the current value, infinities and huge numbers read as the ends.
+    const struct { const char* text; Expect expect; } texts[] = {
+        { "nan", Expect::unchanged }, { "NaN", Expect::unchanged }, { "-nan", Expect::unchanged },
+        { "inf", Expect::maximum },   { "-inf", Expect::minimum },  { "1e999", Expect::maximum },
+        { "-1e999", Expect::minimum }, { "3e9", Expect::maximum },  { "-3e9", Expect::minimum },
+    };
+    for (auto* p : all)
+        for (auto& t : texts)
+        {
+            SCOPED_TRACE (p->getName (64) + " text " + t.text);
+            start (*p);
+            const float n = p->getValueForText (t.text);
+            ASSERT_FALSE (std::isnan (n));
+            EXPECT_EQ (n, t.expect == Expect::unchanged ? 0.25f : (t.expect == Expect::minimum ? 0.0f : 1.0f));
+        }
 }
 } // namespace
