@@ -1,9 +1,13 @@
 #pragma once
 
+#include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <optional>
 #include <vector>
 
 namespace uitest
@@ -107,7 +111,7 @@ private:
     void add (DrawnItem::Kind kind, juce::Rectangle<float> bounds)
     {
         const auto colour = state().fill.colour.withMultipliedAlpha (state().opacity);
-        items.push_back ({ kind, bounds + state().origin, colour });
+        items.push_back ({ kind, bounds + state().origin, colour, 0.0f, {} });
     }
 };
 
@@ -142,11 +146,102 @@ inline juce::Image savePicture (juce::Component& component, const juce::String& 
     return image;
 }
 
+// The editor's part in an overlay's life: a 3:1 parent showing the panel artwork, over which the
+// overlay lies at (0, 0, width, width / 3 truncated).
+template <typename Overlay>
+struct EditorStandIn : juce::Component
+{
+    template <typename... Args>
+    explicit EditorStandIn (int width, Args&&... args) : overlay (std::forward<Args> (args)...)
+    {
+        setSize (width, (int) (width * 0.3333333333));
+        overlay.setBounds (getLocalBounds());
+        addAndMakeVisible (overlay);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (artwork == nullptr)
+            artwork = juce::Drawable::createFromImageData (BinaryData::bg_svg, (size_t) BinaryData::bg_svgSize);
+        if (artwork != nullptr)
+            artwork->drawWithin (g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
+    }
+
+    Overlay overlay;
+    std::unique_ptr<juce::Drawable> artwork;
+};
+
 // Sets a look-and-feel as JUCE's default for one scope, as the editor does, and puts JUCE's own back.
 class ScopedDefaultLookAndFeel
 {
 public:
     explicit ScopedDefaultLookAndFeel (juce::LookAndFeel& lookAndFeel) { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
     ~ScopedDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+};
+// A bare X server without a window manager lacks the atoms that JUCE looks up by name when it
+// opens the display and later uses on its windows (a missing one ends the process with an X
+// error). They are made before JUCE starts, on a connection kept open so the server keeps them.
+inline bool makeWindowManagerAtoms()
+{
+    static const bool done = [] {
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        void* x11 = dlopen ("libX11.so.6", RTLD_NOW);
+        if (x11 == nullptr)
+            return false;
+        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+        void* display = openDisplay != nullptr ? openDisplay (nullptr) : nullptr;
+        if (display == nullptr || internAtom == nullptr)
+            return false;
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                  "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS",
+                                  "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
+            internAtom (display, name, 0);
+        return true;
+    }();
+    return done;
+}
+inline const bool windowManagerAtomsMade = makeWindowManagerAtoms();
+
+// Puts a component in a window of its own on the (virtual) display, so that mouse events reach it
+// through JUCE's peer as a person's clicks do.
+class DesktopWindow
+{
+public:
+    explicit DesktopWindow (juce::Component& c) : component (c)
+    {
+        component.addToDesktop (0);
+        component.setVisible (true);
+    }
+    ~DesktopWindow() { component.removeFromDesktop(); }
+
+    // A press at one point and a release at another (the same by default), in the window's
+    // coordinates. Each gesture is a second apart, so two are never taken for a double click.
+    void click (juce::Point<float> down, std::optional<juce::Point<float>> up = {})
+    {
+        const auto release = up.value_or (down);
+        send (down, {});
+        send (down, juce::ModifierKeys::leftButtonModifier);
+        if (release != down)
+            send (release, juce::ModifierKeys::leftButtonModifier);
+        send (release, {});
+    }
+    void clickIn (juce::Rectangle<int> area) { click (area.getCentre().toFloat()); }
+
+    juce::Component& component;
+
+private:
+    juce::int64 time = juce::Time::currentTimeMillis();
+
+    void send (juce::Point<float> position, juce::ModifierKeys buttons)
+    {
+        time += 1000;
+        auto* peer = component.getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    }
 };
 } // namespace uitest
