@@ -40,6 +40,9 @@ public:
     void parameterChanged (int tag) override;
 
     void updateSampleRate();
+    // The same block through the plain per-sample path over the same objects: the yardstick that
+    // processBlock's fused path must match bit for bit (tests and benchmarks use it).
+    void processBlockReference (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
 
     // Presets and state (the preset document, its one-line text and the state block).
     void applyPresetXml (const juce::XmlElement& element);
@@ -124,6 +127,7 @@ private:
     // One output channel (right unused) or two.
     template <int numChannels>
     void processSamples (float* left, float* right, int numSamples, TankState& state);
+    void runBlock (juce::AudioBuffer<float>& buffer, bool reference);
     std::array<zelsp_block*, 15> diffusersDampersAndDelays();
     std::array<zelsp_block*, 5> inputAndShelfFilters();
 

@@ -298,6 +298,17 @@ void Halvane2AudioProcessor::processSamples (float* left, float* right, int numS
 
 void Halvane2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    runBlock (buffer, false);
+}
+
+void Halvane2AudioProcessor::processBlockReference (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    runBlock (buffer, true);
+}
+
+void Halvane2AudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool reference)
+{
+    juce::ignoreUnused (reference);
     if (! (getSampleRate() == preparedSampleRate))
         updateSampleRate();
 

@@ -15,6 +15,8 @@ packages=(
     fonts-dseg               # the read-out face
     dragonfly-reverb-vst     # a third-party VST2 plug-in the host is tested against
     npm                      # fetches the Abel face
+    caps ladspa-sdk          # the yardstick plate reverb (LADSPA) for bench/plate_yardstick
+    valgrind                 # callgrind instruction counts (scripts/callgrind-cost.sh)
 )
 
 missing=()
