@@ -1,7 +1,8 @@
 #include "Halvane2AudioProcessor.h"
+#include "OutsideXml.h"
 
 #include <cmath>
-#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -25,12 +26,38 @@ juce::XmlElement::TextFormat singleLineFormat()
     return format;
 }
 
+// A name as the preset document can carry it. JUCE's writer turns every character into
+// something, but the reader refuses references to surrogates and to values past U+10FFFF, so
+// those become U+FFFD; and a name is cut so that no state grows past what the reader takes.
+juce::String readableName (const juce::String& name)
+{
+    constexpr int maxCharacters = 1024; // at most 10 bytes each once escaped
+    const auto isScalar = [] (juce::juce_wchar c) { return c > 0 && c <= 0x10ffff && ! (c >= 0xd800 && c <= 0xdfff); };
+
+    int count = 0;
+    auto p = name.getCharPointer();
+    for (; ! p.isEmpty() && count < maxCharacters && isScalar (*p); ++p)
+        ++count;
+    if (p.isEmpty())
+        return name;
+
+    juce::String result;
+    result.preallocateBytes ((size_t) maxCharacters * 4);
+    count = 0;
+    for (p = name.getCharPointer(); ! p.isEmpty() && count < maxCharacters; ++count)
+    {
+        const auto c = p.getAndAdvance();
+        result += juce::String::charToString (isScalar (c) ? c : (juce::juce_wchar) 0xfffd);
+    }
+    return result;
+}
+
 std::unique_ptr<juce::XmlElement> createPresetElement (const Halvane2AudioProcessor& processor)
 {
     auto root = std::make_unique<juce::XmlElement> (processor.presetFileTag);
 
     auto* state = root->createNewChildElement ("PluginState");
-    state->setAttribute ("PresetName", processor.presetName);
+    state->setAttribute ("PresetName", readableName (processor.presetName));
     state->setAttribute ("Version", "2.0.0");
 
     for (int tag = 0; tag < kNumParameters; ++tag)
@@ -57,79 +84,28 @@ juce::String presetNameFromPath (const juce::String& path)
     return path.substring (b + 1);
 }
 
-// A reference as JUCE's writer produces them: one of the five named entities, or a numeric
-// reference to a Unicode scalar value. Gives its length in bytes, or 0.
-int plainReferenceLength (const char* p)
+// An editor size read from the state. Digits beyond the int range are saturated rather than
+// wrapped, so they can never land inside the editor's limits.
+int readSize (const juce::String& text)
 {
-    for (const char* named : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
-        if (std::strncmp (p, named, std::strlen (named)) == 0)
-            return (int) std::strlen (named);
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
 
-    if (p[1] != '#')
-        return 0;
-
-    const bool hex = p[2] == 'x' || p[2] == 'X';
-    int i = hex ? 3 : 2;
-    juce::int64 value = 0;
-
-    for (int digits = 0; digits < (hex ? 8 : 12); ++digits, ++i)
-    {
-        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) p[i])
-                              : (p[i] >= '0' && p[i] <= '9' ? p[i] - '0' : -1);
-        if (digit < 0)
-            break;
-        value = value * (hex ? 16 : 10) + digit;
-    }
-
-    const bool scalar = value >= 1 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
-    return i > (hex ? 3 : 2) && p[i] == ';' && scalar ? i + 1 : 0;
-}
-
-// JUCE's XML parser can read past the end of its text or never return on some input: invalid
-// UTF-8, processing instructions inside elements, a DTD with entities, malformed or out-of-range
-// character references. Preset documents hold none of these (only a leading XML declaration and
-// perhaps comments), so text from outside that holds any is refused unparsed.
-bool isSafeToParse (const char* text)
-{
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) std::strlen (text)))
-        return false;
-
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
         ++p;
 
-    if (std::strncmp (p, "<?xml", 5) == 0)
-        if (const char* end = std::strstr (p, "?>"))
-            p = end + 2;
+    juce::int64 value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, value * 10 + (*p - '0'));
 
-    for (; *p != 0; ++p)
-    {
-        if (p[0] == '<' && (p[1] == '?' || (p[1] == '!' && ! (p[2] == '-' && p[3] == '-'))))
-            return false;
-
-        if (*p == '&')
-        {
-            const int length = plainReferenceLength (p);
-            if (length == 0)
-                return false;
-            p += length - 1;
-        }
-    }
-
-    return true;
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(),
+                               negative ? -value : value);
 }
 
-// Parses text from outside: a file, the clipboard or a state block.
-std::unique_ptr<juce::XmlElement> parseOutsideText (const juce::String& text)
-{
-    if (! isSafeToParse (text.toRawUTF8()))
-        return {};
-
-    return juce::parseXML (text);
-}
-
-// The XML text of a state block, read as JUCE's getXmlFromBinary reads it.
-juce::String stateBlockText (const void* data, int sizeInBytes)
+// The XML of a state block, read by the rule of JUCE's getXmlFromBinary.
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
 
@@ -141,14 +117,7 @@ juce::String stateBlockText (const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
-    const auto* text = static_cast<const char*> (data) + 8;
-    const int available = juce::jmin (sizeInBytes - 8, length);
-
-    // JUCE's conversion reads past the given bytes when they end inside a UTF-8 sequence.
-    if (! juce::CharPointer_UTF8::isValidString (text, available))
-        return {};
-
-    return juce::String::fromUTF8 (text, available);
+    return OutsideXml::parse (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
 }
 } // namespace
 
@@ -161,7 +130,7 @@ void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element)
     {
         if (child->getTagName() == "PluginState")
         {
-            presetName = child->getStringAttribute ("PresetName");
+            presetName = readableName (child->getStringAttribute ("PresetName"));
         }
         else if (child->getTagName() == "Param")
         {
@@ -180,7 +149,7 @@ void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element)
 
 bool Halvane2AudioProcessor::savePresetFile (const juce::File& file)
 {
-    presetName = presetNameFromPath (file.getFullPathName());
+    presetName = readableName (presetNameFromPath (file.getFullPathName()));
     return createPresetElement (*this)->writeTo (file, documentFormat());
 }
 
@@ -191,13 +160,14 @@ void Halvane2AudioProcessor::presetToText (juce::String& text)
 
 void Halvane2AudioProcessor::presetFromText (const juce::String& text)
 {
-    if (auto element = parseOutsideText (text))
+    if (auto element = OutsideXml::parse (text))
         applyPresetXml (*element);
 }
 
 void Halvane2AudioProcessor::presetFromFile (const juce::File& file)
 {
-    if (auto element = parseOutsideText (file.loadFileAsString()))
+    juce::MemoryBlock text;
+    if (auto element = OutsideXml::readFile (file, text) ? OutsideXml::parse (static_cast<const char*> (text.getData()), text.getSize()) : nullptr)
         applyPresetXml (*element);
     else
         presetName = "Error Loading Preset";
@@ -205,7 +175,7 @@ void Halvane2AudioProcessor::presetFromFile (const juce::File& file)
 
 void Halvane2AudioProcessor::setPresetName (const juce::String& newName)
 {
-    presetName = newName;
+    presetName = readableName (newName);
 }
 
 void Halvane2AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -220,15 +190,15 @@ void Halvane2AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void Halvane2AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto state = parseOutsideText (stateBlockText (data, sizeInBytes)))
+    if (auto state = parseStateBlock (data, sizeInBytes))
     {
         applyPresetXml (*state);
 
         // Found whatever the root is, so a foreign document can still carry the editor size.
         if (auto* reload = state->getChildByName ("Reload"))
         {
-            uiWidth = reload->getIntAttribute ("uiWidth");
-            uiHeight = reload->getIntAttribute ("uiHeight");
+            uiWidth = readSize (reload->getStringAttribute ("uiWidth"));
+            uiHeight = readSize (reload->getStringAttribute ("uiHeight"));
         }
     }
 

@@ -327,7 +327,6 @@ TEST_F (PresetTest, TextJucesParserCannotReadSafelyIsRefused)
 {
     // JUCE's parser would never return from some of these, read past the end of others or
     // expand entities from a DTD; all are refused before parsing.
-    // (A file is read by JUCE, which turns bytes that are not UTF-8 into characters safely.)
     processor.presetFromText (juce::String::fromUTF8 ("<Halvane2PresetFile><PluginState PresetName=\"\xff\xfe\"/></Halvane2PresetFile>"));
     EXPECT_EQ (processor.presetName, "Default");
 
