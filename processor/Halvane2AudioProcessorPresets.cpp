@@ -150,7 +150,30 @@ void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element)
 bool Halvane2AudioProcessor::savePresetFile (const juce::File& file)
 {
     presetName = readableName (presetNameFromPath (file.getFullPathName()));
-    return createPresetElement (*this)->writeTo (file, documentFormat());
+
+    juce::MemoryOutputStream document;
+    createPresetElement (*this)->writeTo (document, documentFormat());
+
+    // Written beside the target under a hidden name without the preset extension, then renamed
+    // over it: a failed or cut-off write leaves the old file whole and never shows as a preset.
+    juce::TemporaryFile temporary (file, file.getSiblingFile ("." + file.getFileName() + ".part").getNonexistentSibling (false));
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk() || ! out.write (document.getData(), document.getDataSize()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // JUCE's stream takes a short write (a full disk) for success; the size tells.
+    if (temporary.getFile().getSize() != (juce::int64) document.getDataSize())
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 void Halvane2AudioProcessor::presetToText (juce::String& text)
