@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace zel
+{
+
+// Editor base: a parameter change, on whatever thread it happens, only marks its index dirty; a
+// 40 ms timer on the message thread then calls refreshParameter once per dirty index, in
+// ascending order, and timerTick on every tick. The flags start set, so the first tick refreshes
+// every parameter.
+class PluginProcessorEditor : public juce::AudioProcessorEditor,
+                              public juce::AudioProcessorListener,
+                              public juce::Timer
+{
+public:
+    explicit PluginProcessorEditor (juce::AudioProcessor& processor);
+    ~PluginProcessorEditor() override;
+
+    // The index is JUCE's parameter index, which the framework's processor makes equal to the tag.
+    virtual void refreshParameter (int parameterIndex) = 0;
+    virtual void refreshChangedParameters();
+    virtual void timerTick();
+
+    void audioProcessorParameterChanged (juce::AudioProcessor* processor, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
+    void timerCallback() override;
+
+    static constexpr int refreshIntervalMs = 40;
+
+protected:
+    juce::AudioProcessor* editedProcessor;
+
+private:
+    // One flag per parameter the processor had when the editor was built; never resized, so the
+    // scan and notifications from other threads can run at the same time.
+    const int numDirtyFlags;
+    std::unique_ptr<std::atomic<bool>[]> dirtyFlags;
+    std::atomic<bool> anyParameterDirty { true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessorEditor)
+};
+
+} // namespace zel
