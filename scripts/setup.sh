@@ -12,9 +12,8 @@ packages=(
     clang libclang-rt-14-dev # fuzzing and sanitizer builds
     xvfb xauth               # a display for tests that open windows
     imagemagick              # screenshots of editor windows under Xvfb
-    fonts-dseg               # the read-out face
     dragonfly-reverb-vst     # a third-party VST2 plug-in the host is tested against
-    npm                      # fetches the Abel face
+    npm                      # fetches the two embedded faces
     caps ladspa-sdk          # the yardstick plate reverb (LADSPA) for bench/plate_yardstick
     valgrind                 # callgrind instruction counts (scripts/callgrind-cost.sh)
 )

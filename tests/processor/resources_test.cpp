@@ -89,7 +89,7 @@ TEST_F (ResourceTest, FontsLoadAsTheirFamilies)
         const char* name;
         const char* family;
     };
-    for (const auto& c : { Case { "AbelRegular_ttf", "Abel" }, Case { "led_ttf", "DSEG7 Classic" } })
+    for (const auto& c : { Case { "AbelRegular_ttf", "Abel" }, Case { "led_ttf", "Barlow Condensed" } })
     {
         int size = 0;
         const char* data = BinaryData::getNamedResource (c.name, size);
