@@ -3,10 +3,10 @@
 namespace zel
 {
 
-PluginProcessorEditor::PluginProcessorEditor (juce::AudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor),
-      editedProcessor (&processor),
-      numDirtyFlags (processor.getParameters().size()),
+PluginProcessorEditor::PluginProcessorEditor (juce::AudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      editedProcessor (&processorToEdit),
+      numDirtyFlags (processorToEdit.getParameters().size()),
       dirtyFlags (std::make_unique<std::atomic<bool>[]> ((size_t) numDirtyFlags))
 {
     for (int i = 0; i < numDirtyFlags; ++i)

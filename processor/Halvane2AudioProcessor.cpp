@@ -1,4 +1,5 @@
 #include "Halvane2AudioProcessor.h"
+#include "Halvane2AudioProcessorEditor.h"
 
 juce::AudioProcessor::BusesProperties Halvane2AudioProcessor::makeBuses()
 {
@@ -48,7 +49,7 @@ bool Halvane2AudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* Halvane2AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Halvane2AudioProcessorEditor (*this);
 }
 
 bool Halvane2AudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,186 @@
+// The editor's size, the layout of its controls and its overlays.
+#include "EditorTestSupport.h"
+
+namespace
+{
+using namespace halvane2test;
+
+struct Bounds
+{
+    int id, x, y, w, h;
+};
+
+TEST_F (EditorTest, ControlsLieOnTheirTruncatedLayoutUnits)
+{
+    const struct
+    {
+        int width;
+        std::vector<Bounds> expected;
+    } cases[] = {
+        { 900,
+          { { 0, 171, 27, 63, 63 }, { 1, 171, 117, 63, 63 }, { 2, 171, 207, 63, 63 },
+            { 7, 612, 42, 45, 169 }, { 8, 686, 42, 45, 169 },
+            { 6, 436, 34, 36, 36 }, { 3, 396, 126, 36, 36 }, { 4, 436, 126, 36, 36 }, { 5, 436, 225, 36, 36 },
+            { 9, 623, 252, 22, 22 }, { 10, 697, 252, 22, 22 }, { 13, 774, 243, 126, 45 }, { 12, 774, 0, 126, 45 } } },
+        // u = 4.5: products are truncated, not rounded.
+        { 450, { { 0, 85, 13, 31, 31 }, { 7, 306, 21, 22, 84 }, { 9, 311, 126, 11, 11 } } },
+        { 1800, { { 0, 342, 54, 126, 126 }, { 8, 1372, 85, 90, 338 }, { 12, 1548, 0, 252, 90 } } },
+    };
+
+    auto& e = openEditor();
+    for (auto& c : cases)
+    {
+        e.setSize (c.width, c.width / 3);
+        EXPECT_FLOAT_EQ (e.layoutUnit, (float) c.width * 0.01f);
+        for (auto& b : c.expected)
+        {
+            auto* component = child (b.id);
+            ASSERT_NE (component, nullptr) << b.id;
+            EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (b.x, b.y, b.w, b.h)) << "id " << b.id << " at " << c.width;
+        }
+        EXPECT_EQ (e.resizer->getBounds(), juce::Rectangle<int> (c.width - 12, c.width / 3 - 12, 12, 12));
+        EXPECT_EQ (processor.uiWidth, c.width);
+        EXPECT_EQ (processor.uiHeight, c.width / 3);
+    }
+
+    // The sliders are sliders of the range 0 to 1 in steps of 0.001; the buttons are invisible.
+    for (int id : { 0, 1, 2, 7, 8 })
+    {
+        auto* slider = dynamic_cast<juce::Slider*> (child (id));
+        ASSERT_NE (slider, nullptr) << id;
+        EXPECT_EQ (slider->getRange(), juce::Range<double> (0.0, 1.0));
+        EXPECT_EQ (slider->getInterval(), 0.001);
+    }
+    for (int id : { 3, 4, 5, 6, 9, 10, 12, 13 })
+        EXPECT_EQ (child (id)->getAlpha(), 0.0f) << id;
+}
+
+TEST_F (EditorTest, OpensAtTheStoredSizeOrAtTheDefaultForOneItCouldNotHaveTaken)
+{
+    const struct
+    {
+        int storedWidth, storedHeight, width, height;
+    } cases[] = {
+        { 900, 300, 900, 300 },   { 450, 150, 450, 150 },  { 1800, 600, 1800, 600 }, { 1201, 400, 1201, 400 },
+        { 0, 0, 900, 300 },       { 449, 150, 900, 300 },  { 1801, 600, 900, 300 },  { 1800, 601, 900, 300 },
+        { -900, -300, 900, 300 }, { 1800, 150, 900, 300 }, { 450, 600, 900, 300 },
+    };
+
+    for (auto& c : cases)
+    {
+        processor.uiWidth = c.storedWidth;
+        processor.uiHeight = c.storedHeight;
+        auto& e = openEditor();
+        EXPECT_EQ (e.getWidth(), c.width) << c.storedWidth << " x " << c.storedHeight;
+        EXPECT_EQ (e.getHeight(), c.height) << c.storedWidth << " x " << c.storedHeight;
+        EXPECT_EQ (processor.uiWidth, c.width);
+        EXPECT_EQ (processor.uiHeight, c.height);
+    }
+}
+
+TEST_F (EditorTest, TheChosenSizeComesBackAfterAStateRoundTrip)
+{
+    openEditor().setSize (1350, 450);
+    closeEditor();
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    CountingProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> e (restored.createEditor());
+    EXPECT_EQ (e->getBounds(), juce::Rectangle<int> (0, 0, 1350, 450));
+}
+
+TEST_F (EditorTest, TheHandleAndTheHostAreHeldToThreeToOneWithinTheLimits)
+{
+    auto& e = openEditor();
+    ASSERT_EQ (e.getConstrainer(), &e.constrainer);
+
+    const struct
+    {
+        juce::Rectangle<int> asked, given;
+    } cases[] = {
+        { { 0, 0, 1200, 400 }, { 0, 0, 1200, 400 } },
+        { { 0, 0, 3000, 1000 }, { 0, 0, 1800, 600 } },
+        { { 0, 0, 100, 30 }, { 0, 0, 450, 150 } },
+    };
+    for (auto& c : cases)
+    {
+        e.constrainer.setBoundsForComponent (&e, c.asked, false, false, true, true);
+        EXPECT_EQ (e.getBounds().withPosition (0, 0), c.given) << c.asked.toString();
+    }
+    // A drag that pulls only one way still keeps the ratio.
+    e.constrainer.setBoundsForComponent (&e, { 0, 0, 1500, 300 }, false, false, false, true);
+    EXPECT_EQ (e.getWidth(), 3 * e.getHeight());
+}
+
+TEST_F (EditorTest, OverlaysOpenOverThePanelOnePixelShortAndKeepTheirBounds)
+{
+    const struct
+    {
+        int id, width, overlayHeight;
+    } cases[] = {
+        { Halvane2AudioProcessorEditor::kPresetsButtonId, 900, 299 },
+        { Halvane2AudioProcessorEditor::kAboutButtonId, 900, 299 },
+        { Halvane2AudioProcessorEditor::kPresetsButtonId, 450, 149 },
+        { Halvane2AudioProcessorEditor::kAboutButtonId, 1800, 599 },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& e = openEditor();
+        e.setSize (c.width, c.width / 3);
+        auto* button = dynamic_cast<juce::Button*> (child (c.id));
+        const auto overlay = [&]() -> juce::Component*
+        {
+            if (c.id == Halvane2AudioProcessorEditor::kPresetsButtonId)
+                return e.presetsView.get();
+            return e.aboutSplash.get();
+        };
+        ASSERT_EQ (overlay(), nullptr);
+
+        button->triggerClick();
+        runMessageLoop (100, [&] { return overlay() != nullptr; });
+        juce::Component::SafePointer<juce::Component> first (overlay());
+        ASSERT_NE (first, nullptr);
+        EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (0, 0, c.width, c.overlayHeight));
+        EXPECT_EQ (first->getParentComponent(), &e);
+        EXPECT_TRUE (first->isAlwaysOnTop());
+        EXPECT_EQ (e.getChildren().getLast(), first.getComponent()); // above every control
+
+        // A resize while it shows leaves it where it opened.
+        e.setSize (c.width == 1800 ? 1500 : 1200, c.width == 1800 ? 500 : 400);
+        EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (0, 0, c.width, c.overlayHeight));
+
+        // The hot spot again hides it and keeps the object.
+        e.buttonClicked (button);
+        EXPECT_EQ (first->getParentComponent(), nullptr);
+        EXPECT_EQ (overlay(), first.getComponent());
+
+        // And once more opens a new one at the current size; the old object is deleted.
+        e.buttonClicked (button);
+        EXPECT_EQ (first, nullptr);
+        ASSERT_NE (overlay(), nullptr);
+        EXPECT_EQ (overlay()->getBounds(), juce::Rectangle<int> (0, 0, e.getWidth(), (int) (e.getWidth() * 0.3333333333)));
+        closeEditor();
+    }
+}
+
+TEST_F (EditorTest, TheLookAndFeelIsTheDefaultWhileTheEditorLivesAndNotAfter)
+{
+    auto& e = openEditor();
+    const auto* own = &e.customLookAndFeel;
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), own);
+    EXPECT_EQ (&e.preDelayKnob->getLookAndFeel(), &e.customLookAndFeel);
+
+    // A second editor takes the default; closing it leaves the first one its own look.
+    CountingProcessor other;
+    std::unique_ptr<Halvane2AudioProcessorEditor> second (dynamic_cast<Halvane2AudioProcessorEditor*> (other.createEditor()));
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &second->customLookAndFeel);
+    second.reset();
+    EXPECT_EQ (&e.preDelayKnob->getLookAndFeel(), &e.customLookAndFeel);
+
+    closeEditor();
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), own);
+}
+} // namespace

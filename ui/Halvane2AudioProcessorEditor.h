@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CAboutSplash.h"
+#include "CPresetsView.h"
+#include "CustomLookAndFeel.h"
+#include "PluginProcessorEditor.h"
+
+#include <array>
+#include <memory>
+
+class Halvane2AudioProcessor;
+
+// The plug-in's editor: a 3:1 panel whose whole layout scales with its width (the layout unit u is
+// a hundredth of it). Knobs and faders are JUCE sliders; the switches, toggles and the two overlay
+// hot spots are invisible buttons over faces that paint draws. The size lives in the processor's
+// uiWidth and uiHeight, and so in the plug-in state.
+class Halvane2AudioProcessorEditor : public zel::PluginProcessorEditor,
+                                     public juce::Button::Listener,
+                                     public juce::Slider::Listener
+{
+public:
+    explicit Halvane2AudioProcessorEditor (Halvane2AudioProcessor& processor);
+    ~Halvane2AudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void refreshParameter (int tag) override;
+    void timerTick() override;
+    void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+
+    // Component IDs of the two overlay hot spots; every other control carries its parameter tag.
+    static constexpr int kAboutButtonId = 12;
+    static constexpr int kPresetsButtonId = 13;
+    static constexpr int kMinWidth = 450, kMinHeight = 150, kMaxWidth = 1800, kMaxHeight = 600;
+    static constexpr int kDefaultWidth = 900, kDefaultHeight = 300;
+    // Overlays cover (0, 0, width, width x this), truncated: one pixel short of a third at most.
+    static constexpr double kOverlayHeightFactor = 0.3333333333;
+
+    Halvane2AudioProcessor& audioProcessor;
+    float meterLevelLeft = 0.0f, meterLevelRight = 0.0f; // 0 to 1
+    float layoutUnit = 0.0f;
+
+    std::unique_ptr<juce::ResizableCornerComponent> resizer;
+    juce::ComponentBoundsConstrainer constrainer;
+    juce::Typeface::Ptr abelTypeface, ledTypeface;
+    CustomLookAndFeel customLookAndFeel;
+    std::unique_ptr<juce::Drawable> background;
+
+    std::unique_ptr<juce::Slider> preDelayKnob, sizeKnob, reverbTimeKnob, inputLevelFader, outputMixFader;
+    std::array<std::unique_ptr<juce::TextButton>, 4> switchButtons;
+    std::unique_ptr<juce::TextButton> inputMuteButton, reverbStopButton, presetsButton, aboutButton;
+
+    std::unique_ptr<CPresetsView> presetsView;
+    std::unique_ptr<CAboutSplash> aboutSplash;
+
+private:
+    // Where a control lies, in layout units.
+    struct Placement
+    {
+        juce::Component* component;
+        double x, y, w, h;
+    };
+    std::array<Placement, 13> placements() const;
+    void updateSlider (int tag);
+    template <typename Overlay, typename... Args>
+    void toggleOverlay (std::unique_ptr<Overlay>& overlay, Args&&... args);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Halvane2AudioProcessorEditor)
+};
