@@ -68,3 +68,16 @@ void zelsp_filter_rbj::compute_coefficients()
     // slightly wider bandwidth (q 0.707 acts like about 0.651).
     alpha = std::sinh(1.0f / (q + q)) * sin_w0;
 }
+
+void zelsp_filter_rbj::compute_shelf_terms() noexcept
+{
+    const float a = std::pow(10.0f, gain_db / 40.0f);
+    shelf_gain = a;
+    const double two_pi = 6.283185307179586;
+    w0 = static_cast<float>(two_pi * static_cast<double>(frequency)
+                            / static_cast<double>(sample_rate));
+    cos_w0 = std::cos(w0);
+    sin_w0 = std::sin(w0);
+    // The cookbook's 2 sqrt(A) alpha without sin(w0): sqrt((A^2 + 1) / S - (A - 1)^2).
+    shelf_root = std::sqrt((a * a + 1.0f) / shelf_slope - (a - 1.0f) * (a - 1.0f));
+}

@@ -38,4 +38,8 @@ public:
 
 protected:
     zelsp_filter_rbj() noexcept; // 1000 Hz, q 0.707; computes nothing
+
+    // Shared first half of the shelves: shelf_gain, w0, cos_w0, sin_w0 and
+    // shelf_root (NaN when the slope is too steep for the gain).
+    void compute_shelf_terms() noexcept;
 };
