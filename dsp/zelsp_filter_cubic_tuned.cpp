@@ -15,10 +15,10 @@ void zelsp_filter_cubic_tuned::reset()
 float zelsp_filter_cubic_tuned::process(float x)
 {
     float k = tuning;
-    if (k < -0.99999f)
-        k = -0.99999f;
-    else if (k > 0.99999f)
-        k = 0.99999f;
+    if (k < -0.9999f)
+        k = -0.9999f;
+    else if (k > 0.9999f)
+        k = 0.9999f;
     const float p = (k + 1.0f) * 0.5f;
     const float y = p * (x + x1) - k * y1;
     x1 = x;

@@ -2,7 +2,7 @@
 //   k = -0.69346 x^3 - 0.59515 x^2 + 3.2937 x - 1.0072   (`tuning`, -1 .. 1)
 //   y[n] = p (x[n] + x[n-1]) - k y[n-1],  p = (k + 1) / 2
 // Unity at 0 Hz, 0 at fs / 2. Near 0 Hz and above fs / 2 the cubic leaves
-// -1..1; the step holds k within +-0.99999 so the pole stays inside the unit
+// -1..1; the step holds k within +-0.9999 so the pole stays inside the unit
 // circle.
 #pragma once
 
