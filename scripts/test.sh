@@ -8,6 +8,7 @@ scripts/build.sh
 # Editor, clipboard and window tests need a display: a private Xvfb server for the whole run.
 xvfb-run -a -s "-screen 0 2560x1440x24" \
     ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
+scripts/run-dsp-sanitizers.sh # the DSP library's tests under ASan and UBSan
 
 echo "== ThreadSanitizer: blocks processed beside parameter changes and state restores"
 scripts/run-tsan.sh
