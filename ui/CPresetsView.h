@@ -70,5 +70,7 @@ public:
     bool enteringSaveName = false;
 
 private:
+    void showNameEditorIfSaving();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CPresetsView)
 };

@@ -10,8 +10,22 @@
 #include <optional>
 #include <vector>
 
+namespace juce
+{
+// JUCE's own step of its message loop (what runDispatchLoopUntil runs, which this build leaves out).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace uitest
 {
+// Delivers the messages JUCE has posted to itself so far (a text editor's Return, for one).
+inline void dispatchPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 // One thing drawn: a filled rectangle, path or one-pixel line, or a glyph, in device coordinates
 // with the colour it was drawn in (opacity applied).
 struct DrawnItem
@@ -229,6 +243,14 @@ public:
         send (release, {});
     }
     void clickIn (juce::Rectangle<int> area) { click (area.getCentre().toFloat()); }
+
+    // Half a click: the button held down until release.
+    void press (juce::Point<float> at)
+    {
+        send (at, {});
+        send (at, juce::ModifierKeys::leftButtonModifier);
+    }
+    void release (juce::Point<float> at) { send (at, {}); }
 
     juce::Component& component;
 
