@@ -19,3 +19,28 @@ set(HALVANE2_JUCE_DEFINITIONS
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_MODAL_LOOPS_PERMITTED=0)
+
+# JUCE's image decoders: Debian's JUCE leaves out its bundled libpng and libjpeg and uses the
+# system's. For Windows they are static builds under HALVANE2_WINDOWS_DEPS, with MinGW's zlib.
+if(WIN32)
+    if(NOT TARGET halvane2_image_libraries)
+        find_path(HALVANE2_JPEG_INCLUDE_DIR jpegint.h REQUIRED)
+        find_library(HALVANE2_PNG_LIBRARY NAMES libpng16.a REQUIRED)
+        find_library(HALVANE2_JPEG_LIBRARY NAMES libjpeg.a REQUIRED)
+        find_library(HALVANE2_Z_LIBRARY NAMES libz.a REQUIRED)
+        add_library(halvane2_image_libraries INTERFACE)
+        target_include_directories(halvane2_image_libraries INTERFACE ${HALVANE2_JPEG_INCLUDE_DIR})
+        target_link_libraries(halvane2_image_libraries INTERFACE
+            ${HALVANE2_PNG_LIBRARY} ${HALVANE2_JPEG_LIBRARY} ${HALVANE2_Z_LIBRARY})
+    endif()
+    set(HALVANE2_IMAGE_LIBRARIES halvane2_image_libraries)
+else()
+    set(HALVANE2_IMAGE_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
+# The VST 2.4 layer (plugin/vst2) includes Debian's FST headers from /usr/include, which a cross
+# build does not search: a copy of their one folder in the build tree stands in for it.
+if(CMAKE_CROSSCOMPILING AND NOT HALVANE2_FST_INCLUDE_DIR)
+    file(COPY /usr/include/pluginterfaces/fst DESTINATION ${CMAKE_BINARY_DIR}/fst/pluginterfaces)
+    set(HALVANE2_FST_INCLUDE_DIR ${CMAKE_BINARY_DIR}/fst CACHE INTERNAL "")
+endif()
