@@ -1,5 +1,9 @@
 #include "PluginHost.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace halvane2host
 {
 
@@ -289,6 +293,36 @@ bool readWav (const juce::File& file, juce::AudioBuffer<float>& result, double& 
     result.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
     sampleRate = reader->sampleRate;
     return reader->read (&result, 0, (int) reader->lengthInSamples, 0, true, true);
+}
+
+bool compareAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, AudioDifference& result)
+{
+    result = {};
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+    {
+        const auto* x = a.getReadPointer (ch);
+        const auto* y = b.getReadPointer (ch);
+
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            // NaN on one side only counts as the widest difference.
+            const float d = std::isnan (x[i]) != std::isnan (y[i]) ? std::numeric_limits<float>::infinity()
+                                                                 : std::abs (x[i] - y[i]);
+            result.largest = std::max (result.largest, d);
+            result.peak = std::max ({ result.peak, std::abs (x[i]), std::abs (y[i]) });
+        }
+    }
+
+    if (result.largest > 0.0f)
+    {
+        const float step = result.peak - std::nextafter (result.peak, 0.0f);
+        result.steps = step > 0.0f ? (double) result.largest / step : std::numeric_limits<double>::infinity();
+    }
+
+    return true;
 }
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)

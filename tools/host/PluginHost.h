@@ -58,6 +58,17 @@ bool applyPresetDocument (juce::AudioPluginInstance& plugin, const juce::File& p
 bool makeSignal (const juce::String& kind, double sampleRate, int numSamples, int numChannels,
                  juce::AudioBuffer<float>& result);
 
+// How far apart two renders are: the largest absolute sample difference, and that difference in
+// float steps at the louder render's peak (the spacing of floats just below the peak).
+struct AudioDifference
+{
+    float largest = 0.0f, peak = 0.0f;
+    double steps = 0.0;
+};
+
+// Returns false when the two differ in channel count or length.
+bool compareAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, AudioDifference& result);
+
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& result, double& sampleRate);
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 

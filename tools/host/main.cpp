@@ -3,6 +3,7 @@
 #include "PluginHost.h"
 
 #include <iostream>
+#include <tuple>
 
 namespace
 {
@@ -15,6 +16,7 @@ const char* usage = R"(usage:
                 [--preset file.zelpreset] [--state state.bin] [--set ID=normalised]... [--text ID=text]...
   halvane2-host save-state <plugin> --output state.bin [--preset ...] [--set ...] [--text ...]
   halvane2-host restore-state <plugin> --input state.bin [--output state.bin]
+  halvane2-host compare a.wav b.wav [--max-steps 0]
 )";
 
 struct Options
@@ -199,10 +201,52 @@ int run (const Options& o)
 }
 } // namespace
 
+// Two renders (of two builds, say) agree when their channels and lengths match and no sample
+// differs by more than maxSteps float steps at their peak.
+int compare (const juce::StringArray& args)
+{
+    if (args.size() != 3 && ! (args.size() == 5 && args[3] == "--max-steps"))
+        return 2;
+
+    const double maxSteps = args.size() == 5 ? args[4].getDoubleValue() : 0.0;
+    juce::AudioBuffer<float> a, b;
+    double rateA = 0.0, rateB = 0.0;
+
+    for (auto [name, buffer, rate] : { std::tuple (args[1], &a, &rateA), std::tuple (args[2], &b, &rateB) })
+    {
+        if (! readWav (juce::File::getCurrentWorkingDirectory().getChildFile (name), *buffer, *rate))
+        {
+            std::cerr << "cannot read " << name << "\n";
+            return 1;
+        }
+    }
+
+    AudioDifference difference;
+    if (! compareAudio (a, b, difference) || rateA != rateB)
+    {
+        std::cout << "different shapes: " << a.getNumChannels() << " x " << a.getNumSamples() << " at " << rateA
+                  << " Hz against " << b.getNumChannels() << " x " << b.getNumSamples() << " at " << rateB << " Hz\n";
+        return 1;
+    }
+
+    std::cout << "largest difference " << difference.largest << " (" << difference.steps
+              << " float steps at the peak " << difference.peak << ") over " << a.getNumChannels() << " x "
+              << a.getNumSamples() << " samples\n";
+    return difference.steps <= maxSteps ? 0 : 1;
+}
+
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
     Options options;
+
+    if (argc > 1 && juce::String (argv[1]) == "compare")
+    {
+        const int result = compare (juce::StringArray (argv + 1, argc - 1));
+        if (result == 2)
+            std::cerr << usage;
+        return result;
+    }
 
     if (! parse (juce::StringArray (argv + 1, argc - 1), options))
     {

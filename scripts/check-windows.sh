@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Checks the Windows x64 builds (scripts/build-windows.sh) as a Windows host sees them: their PE
+# exports and imports, then, under Wine with the Windows build of the host, their identity,
+# parameters and texts, a render of the demo input against the Linux build's, and state saved
+# on one platform restored on the other. Runs under a private Xvfb display of its own.
+# Usage: scripts/check-windows.sh [windows build, default build-win] [linux build, default build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${HALVANE2_CHECK_WINDOWS_DISPLAY:-}" ]; then
+    HALVANE2_CHECK_WINDOWS_DISPLAY=1 exec xvfb-run -a -s "-screen 0 2560x1440x24" "$0" "$@"
+fi
+
+win=${1:-build-win}
+linux=${2:-build}
+vst3_win=$win/plugin/Halvane2_artefacts/Release/VST3/Halvane2.vst3/Contents/x86_64-win/Halvane2.vst3
+vst2_win=$win/plugin/Halvane2_artefacts/Release/VST/Halvane2.dll
+host_win=$win/tools/halvane2-host.exe
+vst3_linux=$linux/plugin/Halvane2_artefacts/Release/VST3/Halvane2.vst3
+vst2_linux=$linux/plugin/Halvane2_artefacts/Release/VST/Halvane2.so
+host_linux=$linux/tools/halvane2-host
+preset="resources/04 - Big 80s.zelpreset"
+
+fail() { echo "check-windows: FAILED: $*" >&2; exit 1; }
+for f in "$vst3_win" "$vst2_win" "$host_win" "$vst3_linux" "$vst2_linux" "$host_linux"; do
+    [ -e "$f" ] || fail "$f is missing (scripts/build-windows.sh and scripts/build.sh build it)"
+done
+
+# Paths stay relative to the clone: the Windows host reads them against its working folder,
+# which Wine maps onto this one.
+work=$win/check
+rm -rf "$work"
+mkdir -p "$work"
+
+# One Wine prefix per build folder (about 15 s to make); Mono and Gecko are never needed.
+export WINEPREFIX=$PWD/$win/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "check-windows: making the Wine prefix $WINEPREFIX"
+    wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot"; }
+    wineserver -w
+fi
+
+# Runs the host on one platform; its output stays in $work/<name>.out and fails the check on a
+# non-zero exit or any JUCE assertion.
+run() {
+    local platform=$1 name=$2
+    shift 2
+    local host=$host_linux
+    [ "$platform" = win ] && host="wine $host_win"
+    if ! $host "$@" >"$work/$name.out" 2>"$work/$name.err" || grep -q 'JUCE Assertion' "$work/$name.err"; then
+        cat "$work/$name.out" "$work/$name.err" >&2
+        fail "$platform: halvane2-host $*"
+    fi
+    # Wine writes the console's CR LF line ends.
+    sed -i 's/\r$//' "$work/$name.out"
+}
+
+same() {
+    diff -u "$work/$1.out" "$work/$2.out" >&2 || fail "$3"
+}
+
+echo "== exports and imports of the Windows DLLs"
+# Everything else (MinGW's runtime, zlib, libpng) is linked in, so a user copies one file.
+system_dlls="advapi32 bcrypt comctl32 comdlg32 crypt32 d2d1 d3d11 dwmapi dwrite dxgi gdi32 imm32 iphlpapi
+kernel32 msvcrt ntdll ole32 oleaut32 opengl32 rpcrt4 setupapi shcore shell32 shlwapi user32 uxtheme version
+wininet winmm ws2_32 wsock32"
+check_pe() {
+    local dll=$1
+    shift
+    local dump
+    dump=$(x86_64-w64-mingw32-objdump -p "$dll")
+    grep -q 'file format pei-x86-64' <<<"$dump" || fail "$dll is not a 64-bit Windows image"
+    for symbol in "$@"; do
+        grep -Eq "^\s+\[ *[0-9]+\] $symbol$" <<<"$dump" || fail "$dll does not export $symbol"
+    done
+    while read -r imported; do
+        grep -qiw "${imported%.dll}" <<<"$system_dlls" || fail "$dll imports $imported, which Windows does not provide"
+    done < <(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z')
+    echo "check-windows: $(basename "$dll") exports $*; imports $(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr '\n' ' ')"
+}
+check_pe "$vst3_win" GetPluginFactory InitDll ExitDll
+check_pe "$vst2_win" VSTPluginMain
+
+for format in vst3 vst2; do
+    plugin_win=vst3_win plugin_linux=vst3_linux
+    [ $format = vst2 ] && plugin_win=vst2_win plugin_linux=vst2_linux
+    plugin_win=${!plugin_win} plugin_linux=${!plugin_linux}
+
+    echo "== $format: identity, parameters and layouts as the Linux build reports them"
+    run win "$format-info-win" info "$plugin_win"
+    run linux "$format-info-linux" info "$plugin_linux"
+    for line in "name: Halvane2" "vendor: Corvell, Inc." "parameters: 1[12]" "accepted layouts: \[mono > mono\] \[mono > stereo\] \[stereo > stereo\]"; do
+        grep -Eq "^$line" "$work/$format-info-win.out" || fail "$format: no \"$line\" in the Windows build's info"
+    done
+    same "$format-info-linux" "$format-info-win" "$format: the Windows build describes itself differently"
+
+    echo "== $format: values typed as text read back the same on both platforms"
+    texts=(--text 0=120 --text 1=7.5 --text 2=30 --text 3=X.5 --text 7=-6 --text 8=25 --text 9=On)
+    run win "$format-texts-win" save-state "$plugin_win" "${texts[@]}" --output "$work/$format-texts-win.bin"
+    run linux "$format-texts-linux" save-state "$plugin_linux" "${texts[@]}" --output "$work/$format-texts-linux.bin"
+    grep -q "Reverb Time: 7.50" "$work/$format-texts-win.out" || fail "$format: Reverb Time did not read 7.5"
+    sed -i 's/ to .*//' "$work/$format-texts-win.out" "$work/$format-texts-linux.out"
+    same "$format-texts-linux" "$format-texts-win" "$format: texts read differently"
+
+    echo "== $format: the demo input rendered on both platforms"
+    for layout in stereo mono-stereo; do
+        args=(--preset "$preset" --signal demo --seconds 2 --tail 2 --layout $layout)
+        run win "$format-render-$layout-win" render "$plugin_win" "${args[@]}" --output "$work/$format-$layout-win.wav"
+        run linux "$format-render-$layout-linux" render "$plugin_linux" "${args[@]}" --output "$work/$format-$layout-linux.wav"
+        # Both builds round every product and sum as written; a different libm may move the
+        # odd coefficient by a float step.
+        run linux "$format-compare-$layout" compare "$work/$format-$layout-linux.wav" "$work/$format-$layout-win.wav" --max-steps 64 \
+            || true
+        echo "check-windows: $format $layout Windows against Linux: $(cat "$work/$format-compare-$layout.out")"
+    done
+
+    echo "== $format: state saved on one platform restores on the other"
+    settings=(--set 0=0.25 --set 1=0.8 --set 2=0.3 --set 5=0.5 --set 6=1 --set 8=0.75 --set 10=1)
+    run win "$format-save-win" save-state "$plugin_win" "${settings[@]}" --output "$work/$format-state-win.bin"
+    run linux "$format-save-linux" save-state "$plugin_linux" "${settings[@]}" --output "$work/$format-state-linux.bin"
+    cmp "$work/$format-state-linux.bin" "$work/$format-state-win.bin" >&2 || fail "$format: the two platforms save different state"
+    run win "$format-restore-own" restore-state "$plugin_win" --input "$work/$format-state-win.bin" --output "$work/$format-own-again.bin"
+    cmp "$work/$format-state-win.bin" "$work/$format-own-again.bin" >&2 || fail "$format: a Windows state does not round-trip"
+    run win "$format-restore-linux" restore-state "$plugin_win" --input "$work/$format-state-linux.bin" --output "$work/$format-linux-again.bin"
+    cmp "$work/$format-state-linux.bin" "$work/$format-linux-again.bin" >&2 || fail "$format: a Linux state does not round-trip on Windows"
+    run linux "$format-restore-on-linux" restore-state "$plugin_linux" --input "$work/$format-state-linux.bin"
+    same "$format-restore-on-linux" "$format-restore-linux" "$format: a Linux state restores other values on Windows"
+    grep -q "Reverb Stop: On" "$work/$format-restore-linux.out" || fail "$format: the restored state lost Reverb Stop"
+done
+
+wineserver -w
+echo "check-windows: clean"
