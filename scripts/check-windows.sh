@@ -98,7 +98,10 @@ for format in vst3 vst2; do
     texts=(--text 0=120 --text 1=7.5 --text 2=30 --text 3=X.5 --text 7=-6 --text 8=25 --text 9=On)
     run win "$format-texts-win" save-state "$plugin_win" "${texts[@]}" --output "$work/$format-texts-win.bin"
     run linux "$format-texts-linux" save-state "$plugin_linux" "${texts[@]}" --output "$work/$format-texts-linux.bin"
-    grep -q "Reverb Time: 7.50" "$work/$format-texts-win.out" || fail "$format: Reverb Time did not read 7.5"
+    # JUCE's VST2 hosting reads a text as a normalised number, so only the VST3 build reads units.
+    if [ $format = vst3 ]; then
+        grep -q "Reverb Time: 7.50" "$work/$format-texts-win.out" || fail "$format: Reverb Time did not read 7.5"
+    fi
     sed -i 's/ to .*//' "$work/$format-texts-win.out" "$work/$format-texts-linux.out"
     same "$format-texts-linux" "$format-texts-win" "$format: texts read differently"
 
@@ -107,10 +110,9 @@ for format in vst3 vst2; do
         args=(--preset "$preset" --signal demo --seconds 2 --tail 2 --layout $layout)
         run win "$format-render-$layout-win" render "$plugin_win" "${args[@]}" --output "$work/$format-$layout-win.wav"
         run linux "$format-render-$layout-linux" render "$plugin_linux" "${args[@]}" --output "$work/$format-$layout-linux.wav"
-        # Both builds round every product and sum as written; a different libm may move the
-        # odd coefficient by a float step.
-        run linux "$format-compare-$layout" compare "$work/$format-$layout-linux.wav" "$work/$format-$layout-win.wav" --max-steps 64 \
-            || true
+        # Both builds round every product and sum as written (no fused multiply-adds); MinGW's
+        # libm may still move the odd coefficient by a float step.
+        run linux "$format-compare-$layout" compare "$work/$format-$layout-linux.wav" "$work/$format-$layout-win.wav" --max-steps 4
         echo "check-windows: $format $layout Windows against Linux: $(cat "$work/$format-compare-$layout.out")"
     done
 
