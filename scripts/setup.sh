@@ -16,6 +16,9 @@ packages=(
     npm                      # fetches the two embedded faces
     caps ladspa-sdk          # the yardstick plate reverb (LADSPA) for bench/plate_yardstick
     valgrind                 # callgrind instruction counts (scripts/callgrind-cost.sh)
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev # the Windows x64 cross-build
+    dpkg-dev                 # apt-get source: libpng and libjpeg are cross-built from Debian's sources
+    wine wine64              # runs the Windows builds in the tests
 )
 
 missing=()
@@ -27,11 +30,24 @@ for p in "${packages[@]}"; do
     [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+# apt-get source needs the source indexes of the suites the binary packages come from.
+update=
+if ! grep -Eqrs '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "setup: adding Debian's deb-src lines (/etc/apt/sources.list.d/halvane2-deb-src.sources)"
+    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm bookworm-updates" \
+        "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
+        | $SUDO tee /etc/apt/sources.list.d/halvane2-deb-src.sources >/dev/null
+    update=1
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ -n "$update" ]; then
+    $SUDO apt-get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
     $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -16,3 +16,6 @@ echo "== AddressSanitizer: the VST2 build loaded, played, saved, restored and un
 scripts/check-vst2-asan.sh
 echo "== libFuzzer: state blocks and clipboard text, a bounded run"
 scripts/run-fuzz.sh 60
+echo "== Windows x64: cross-built, then loaded, played and restored under Wine against the Linux build"
+scripts/build-windows.sh
+scripts/check-windows.sh
