@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <optional>
 #include <vector>
 
@@ -192,33 +190,6 @@ public:
     explicit ScopedDefaultLookAndFeel (juce::LookAndFeel& lookAndFeel) { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
     ~ScopedDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 };
-// A bare X server without a window manager lacks the atoms that JUCE looks up by name when it
-// opens the display and later uses on its windows (a missing one ends the process with an X
-// error). They are made before JUCE starts, on a connection kept open so the server keeps them.
-inline bool makeWindowManagerAtoms()
-{
-    static const bool done = [] {
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        void* x11 = dlopen ("libX11.so.6", RTLD_NOW);
-        if (x11 == nullptr)
-            return false;
-        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-        void* display = openDisplay != nullptr ? openDisplay (nullptr) : nullptr;
-        if (display == nullptr || internAtom == nullptr)
-            return false;
-        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                  "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS",
-                                  "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
-            internAtom (display, name, 0);
-        return true;
-    }();
-    return done;
-}
-inline const bool windowManagerAtomsMade = makeWindowManagerAtoms();
-
 // Puts a component in a window of its own on the (virtual) display, so that mouse events reach it
 // through JUCE's peer as a person's clicks do.
 class DesktopWindow
