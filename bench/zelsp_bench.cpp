@@ -169,6 +169,50 @@ void BM_FollowerTick(benchmark::State& state)
     });
 }
 
+// The library's further units, which the reverb does not run: one process
+// call each on the same noise, at a typical setting.
+template <typename Unit, typename Configure>
+void bench_library_unit(benchmark::State& state, Configure&& configure)
+{
+    bench_unit(state, configure, process_call, Unit());
+}
+
+const auto at_2khz = [](zelsp_filter& f) { f.set_frequency(2000.0f); };
+
+void BM_RbjHighPass(benchmark::State& state) { bench_library_unit<zelsp_filter_rbj_high_pass>(state, at_2khz); }
+void BM_RbjLowShelf(benchmark::State& state)
+{
+    bench_library_unit<zelsp_filter_rbj_low_shelf>(state, [](auto& f) { f.set_gain(6.0f); });
+}
+void BM_RbjMultimode(benchmark::State& state)
+{
+    bench_library_unit<zelsp_filter_rbj_multimode>(state, [](auto& f) { f.set_mode(2); });
+}
+void BM_ThreeSectionCascade(benchmark::State& state)
+{
+    bench_library_unit<zelsp_filter_three_section_cascade>(state, at_2khz);
+}
+void BM_AllpassSecondOrder(benchmark::State& state)
+{
+    bench_library_unit<zelsp_filter_allpass_second_order>(state, at_2khz);
+}
+void BM_DirectFormTwo(benchmark::State& state) { bench_library_unit<zelsp_filter_direct_form_two>(state, at_2khz); }
+void BM_WidthBandPass(benchmark::State& state) { bench_library_unit<zelsp_filter_band_pass>(state, at_2khz); }
+void BM_HollinLowPass(benchmark::State& state) { bench_library_unit<zelsp_filter_hollin_low_pass>(state, at_2khz); }
+void BM_Ladder(benchmark::State& state)
+{
+    bench_library_unit<zelsp_filter_ladder_four_pole>(state, [](auto& f) { f.set_frequency(2000.0f); f.set_q(5.0f); });
+}
+void BM_BilinearLowPass(benchmark::State& state) { bench_library_unit<zelsp_filter_bilinear_low_pass>(state, at_2khz); }
+void BM_TableGain(benchmark::State& state)
+{
+    bench_library_unit<zelsp_table_gain>(state, [](auto& g) { g.amount = 0.3f; });
+}
+void BM_TanOnePole(benchmark::State& state) { bench_library_unit<zelsp_filter_tan_one_pole>(state, at_2khz); }
+void BM_TanCoefficient(benchmark::State& state) { bench_library_unit<zelsp_filter_tan_coefficient>(state, at_2khz); }
+void BM_CubicTuned(benchmark::State& state) { bench_library_unit<zelsp_filter_cubic_tuned>(state, at_2khz); }
+void BM_ThreeOutput(benchmark::State& state) { bench_library_unit<zelsp_filter_three_output>(state, at_2khz); }
+
 } // namespace
 
 BENCHMARK(BM_InputLowPass);
@@ -182,3 +226,19 @@ BENCHMARK(BM_LowShelf);
 BENCHMARK(BM_HighShelf);
 BENCHMARK(BM_SmootherTick);
 BENCHMARK(BM_FollowerTick);
+
+BENCHMARK(BM_RbjHighPass);
+BENCHMARK(BM_RbjLowShelf);
+BENCHMARK(BM_RbjMultimode);
+BENCHMARK(BM_ThreeSectionCascade);
+BENCHMARK(BM_AllpassSecondOrder);
+BENCHMARK(BM_DirectFormTwo);
+BENCHMARK(BM_WidthBandPass);
+BENCHMARK(BM_HollinLowPass);
+BENCHMARK(BM_Ladder);
+BENCHMARK(BM_BilinearLowPass);
+BENCHMARK(BM_TableGain);
+BENCHMARK(BM_TanOnePole);
+BENCHMARK(BM_TanCoefficient);
+BENCHMARK(BM_CubicTuned);
+BENCHMARK(BM_ThreeOutput);

@@ -1,6 +1,6 @@
 // Three RBJ low-pass sections in series, driven as one filter: a sixth-order
-// Butterworth low-pass with the textbook section q values 0.5176, 0.7071 and
-// 1.9319.
+// low-pass on the Butterworth section q values 0.5176, 0.7071 and 1.9319 (the
+// base's sinh-form alpha makes each act somewhat lower, a slightly soft knee).
 #pragma once
 
 #include "zelsp_filter_rbj_low_pass.h"

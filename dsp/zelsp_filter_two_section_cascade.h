@@ -1,5 +1,6 @@
 // Two RBJ low-pass sections in series, driven as one filter: a fourth-order
-// Butterworth low-pass with the textbook section q values 0.5412 and 1.3066.
+// low-pass on the Butterworth section q values 0.5412 and 1.3066 (the base's
+// sinh-form alpha makes them act as about 0.47 and 1.27, a slightly soft knee).
 #pragma once
 
 #include "zelsp_filter_rbj_low_pass.h"
