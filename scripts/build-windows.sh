@@ -17,7 +17,7 @@ echo "building for Windows in $build/ with $(nproc) jobs (log: $build/build.log)
 cmake -S . -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DHALVANE2_WINDOWS_DEPS="$PWD/$build/deps" \
     -DHALVANE2_BUILD_TESTS=OFF -DHALVANE2_BUILD_BENCH=OFF > "$build/build.log" 2>&1 || { tail -40 "$build/build.log"; exit 1; }
-if ! cmake --build "$build" -j"$(nproc)" --target Halvane2_VST3 Halvane2_VST halvane2-host "$@" >> "$build/build.log" 2>&1; then
+if ! cmake --build "$build" -j"$(nproc)" --target Halvane2_VST3 Halvane2_VST halvane2-host halvane2-preset-folder "$@" >> "$build/build.log" 2>&1; then
     grep -E "error|Error" "$build/build.log" | head -20
     tail -40 "$build/build.log"
     exit 1

@@ -47,9 +47,13 @@ run() {
     shift 2
     local host=$host_linux
     [ "$platform" = win ] && host="wine $host_win"
+    # A program of its own instead of the host when the first argument names one.
+    case ${1:-} in
+        */halvane2-*) host=$1; [ "$platform" = win ] && host="wine $1"; shift ;;
+    esac
     if ! $host "$@" >"$work/$name.out" 2>"$work/$name.err" || grep -q 'JUCE Assertion' "$work/$name.err"; then
         cat "$work/$name.out" "$work/$name.err" >&2
-        fail "$platform: halvane2-host $*"
+        fail "$platform: $host $*"
     fi
     # Wine writes the console's CR LF line ends.
     sed -i 's/\r$//' "$work/$name.out"
@@ -129,6 +133,17 @@ for format in vst3 vst2; do
     same "$format-restore-on-linux" "$format-restore-linux" "$format: a Linux state restores other values on Windows"
     grep -q "Reverb Stop: On" "$work/$format-restore-linux.out" || fail "$format: the restored state lost Reverb Stop"
 done
+
+echo "== user presets: saved by the presets browser under ProgramData, as on Linux"
+folder_win=$WINEPREFIX/drive_c/ProgramData/Corvell/Halvane2/Presets
+rm -rf "$WINEPREFIX/drive_c/ProgramData/Corvell"
+run win preset-win "$win/tools/halvane2-preset-folder.exe" "Wine Check" 1=0.8 8=0.25 9=1
+grep -qx 'folder C:\\ProgramData\\Corvell\\Halvane2\\Presets' "$work/preset-win.out" \
+    || fail "the Windows build keeps user presets elsewhere: $(cat "$work/preset-win.out")"
+[ -f "$folder_win/Wine Check.zelpreset" ] || fail "no $folder_win/Wine Check.zelpreset"
+XDG_DATA_HOME=$PWD/$work/xdg run linux preset-linux "$linux/tools/halvane2-preset-folder" "Wine Check" 1=0.8 8=0.25 9=1
+cmp "$work/xdg/Corvell/Halvane2/Presets/Wine Check.zelpreset" "$folder_win/Wine Check.zelpreset" >&2 \
+    || fail "the two platforms write different preset files"
 
 wineserver -w
 echo "check-windows: clean"
