@@ -7,10 +7,32 @@
 #if defined(__linux__)
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <initializer_list>
 
 namespace halvane2test
 {
+// JUCE installs an X error handler only in stand-alone applications; in a plug-in or a test Xlib's
+// default one ends the process on any error. Tests share one X server, so a window of another
+// test can vanish while JUCE asks about it (the window under the pointer): that is reported, not
+// fatal.
+// Xlib's XErrorEvent, field for field (its header's macros would clash with JUCE's names).
+struct XErrorEventFields
+{
+    int type;
+    void* display;
+    unsigned long resourceid;
+    unsigned long serial;
+    unsigned char error_code, request_code, minor_code;
+};
+
+inline int reportXError (void*, XErrorEventFields* event)
+{
+    std::fprintf (stderr, "X error %d on request %d for resource 0x%lx (ignored)\n", (int) event->error_code,
+                  (int) event->request_code, (unsigned long) event->resourceid);
+    return 0;
+}
+
 inline void createWindowManagerAtoms()
 {
     void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
@@ -21,6 +43,11 @@ inline void createWindowManagerAtoms()
     using InternAtom = unsigned long (*) (void*, const char*, int);
     auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+    using ErrorHandler = int (*) (void*, XErrorEventFields*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+        setErrorHandler (reportXError);
 
     if (openDisplay != nullptr && internAtom != nullptr)
         if (void* display = openDisplay (nullptr))
