@@ -87,6 +87,8 @@ private:
     void applyParameter (int tag);
     void applyRolloff();
     void applyPendingParameterChanges();
+    // Clears every sample and filter memory of the engine (for a tank found non-finite).
+    void clearSignalState();
     float muteFactor (int tag) const;
     struct TankState
     {

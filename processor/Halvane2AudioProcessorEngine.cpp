@@ -27,12 +27,25 @@ constexpr float kDiffusionCoefficient[] = { 0.56f, 0.7f, 0.8f };
 // A muted gain is scaled by this rather than zeroed, so the smoothers never reach denormals.
 constexpr float kMuted = 1e-12f;
 
-// Only setTaggedParameterPlain could store a switch value outside 0..2; clamp so the tables are
-// never read outside.
+// The switch value truncated toward zero. Only setTaggedParameterPlain could store a value outside
+// 0..2 (or a NaN, which fails both comparisons); the nearest end keeps the tables in bounds.
 int switchIndex (float plainValue)
 {
-    const int index = (int) plainValue;
-    return index < 0 ? 0 : (index > 2 ? 2 : index);
+    return plainValue >= 2.0f ? 2 : (plainValue >= 1.0f ? 1 : 0);
+}
+
+// Index into the equal-power curve for x in 0..1, truncated; anything else clamps to the ends.
+int curveIndex (float x)
+{
+    const float i = x * 511.0f;
+    return i >= 511.0f ? 511 : (i > 0.0f ? (int) i : 0);
+}
+
+// Band-limiting cut-off: 12 kHz, or 0.45 of the rate where that lies below 12 kHz (below about
+// 26.7 kHz). At or above Nyquist the biquad's alpha turns negative and the filter unstable.
+float inputLowPassCutoff (float rate)
+{
+    return std::min (12000.0f, 0.45f * rate);
 }
 
 // The tank's lengths at construction, in ms; Size scales these same bases.
@@ -142,11 +155,13 @@ std::array<zelsp_block*, 5> Halvane2AudioProcessor::inputAndShelfFilters()
 
 void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // Values set before preparation are mapped at the rate the objects still have, as if mapped
+    // when set; the new rate then re-derives lengths and taps from their milliseconds.
+    applyPendingParameterChanges();
+
     // NaN compares unequal too, and so re-prepares.
     if (! (sampleRate == preparedSampleRate))
         updateSampleRate();
-
-    applyPendingParameterChanges();
 }
 
 void Halvane2AudioProcessor::updateSampleRate()
@@ -168,6 +183,7 @@ void Halvane2AudioProcessor::updateSampleRate()
     for (auto* s : { &drySmoother, &wetSmoother, &inputSmoother })
         zelsp_smoother_update (s);
 
+    inputLowPass.set_frequency (inputLowPassCutoff (r));
     for (auto* block : inputAndShelfFilters())
         block->set_sample_rate (r);
 
@@ -255,11 +271,15 @@ void raisePeak (std::atomic<float>& peak, float level)
         peak.store (level, std::memory_order_relaxed);
 }
 
-// A non-finite sample (from a misbehaving plug-in upstream) would circulate in the tank for
-// ever; the reverb takes it as silence while the dry path passes it on.
-float finiteOrSilence (float x)
+// What enters the input chain. A non-finite sample (from a misbehaving plug-in upstream) would
+// circulate in the tank for ever; the reverb takes it as silence while the dry path passes it on.
+// Finite samples are bounded at 1e9 (about +180 dBFS, far beyond any audio), where the chain's
+// and the tank's gains (a few hundred at most) stay far from float overflow.
+constexpr float kInputLimit = 1.0e9f;
+
+float boundedInput (float x)
 {
-    return std::isfinite (x) ? x : 0.0f;
+    return std::isfinite (x) ? std::clamp (x, -kInputLimit, kInputLimit) : 0.0f;
 }
 } // namespace
 
@@ -272,7 +292,7 @@ void Halvane2AudioProcessor::processSamples (float* left, float* right, int numS
         const float R = numChannels == 2 ? right[i] : 0.0f;
         const float g = zelsp_follower_tick (&inputSmoother);
         const float mono = numChannels == 2 ? (R + L) * g * 0.5f : L * g;
-        const float u = runInputChain (finiteOrSilence (mono));
+        const float u = runInputChain (boundedInput (mono));
 
         float wetLeft, wetRight;
         runTank (u, state, wetLeft, wetRight);
@@ -309,11 +329,17 @@ void Halvane2AudioProcessor::processBlockReference (juce::AudioBuffer<float>& bu
 void Halvane2AudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool reference)
 {
     juce::ignoreUnused (reference);
+
+    // As in prepareToPlay: the pending values first, at the rate they were set for.
+    {
+        juce::ScopedNoDenormals noDenormals;
+        applyPendingParameterChanges();
+    }
+
     if (! (getSampleRate() == preparedSampleRate))
         updateSampleRate();
 
     juce::ScopedNoDenormals noDenormals;
-    applyPendingParameterChanges();
 
     TankState state { tankFeedbackA, tankFeedbackB, 1e-12f };
     const int numSamples = buffer.getNumSamples();
@@ -330,8 +356,53 @@ void Halvane2AudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool re
         processSamples<2> (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, state);
     }
 
+    // A non-finite value anywhere in the loop reaches these within one trip round the tank, and
+    // would then stay for ever; a sum of them is non-finite when any one is.
+    const float probe = state.feedbackA + state.feedbackB + damperA.y1 + damperB.y1 + modDiffuserA.delay_output
+                      + modDiffuserB.delay_output + inputLowPass.section1.y1 + inputLowPass.section2.y1;
+
+    if (! std::isfinite (probe))
+    {
+        clearSignalState();
+        state.feedbackA = state.feedbackB = 0.0f;
+
+        // And no non-finite sample of this block reaches the host.
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto* samples = buffer.getWritePointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+        }
+    }
+
     tankFeedbackA = zelsp_flush_denormal (state.feedbackA);
     tankFeedbackB = zelsp_flush_denormal (state.feedbackB);
+}
+
+void Halvane2AudioProcessor::clearSignalState()
+{
+    // More than releaseResources: the diffusers', dampers' and band-limiting filter's memories
+    // too, which a reset leaves alone.
+    for (auto* block : diffusersDampersAndDelays())
+        block->reset();
+    for (auto* block : inputAndShelfFilters())
+        block->reset();
+
+    for (auto* d : { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4, &tankDiffuserA, &tankDiffuserB,
+                     static_cast<zelsp_dattorro_diffuser*> (&modDiffuserA), static_cast<zelsp_dattorro_diffuser*> (&modDiffuserB) })
+        std::fill_n (d->buffer.get(), d->capacity, 0.0f);
+
+    for (auto* m : { &modDiffuserA, &modDiffuserB })
+    {
+        m->modulated_delay->reset();
+        m->modulated_delay->allpass_state = 0.0f;
+        m->delay_output = 0.0f;
+    }
+
+    damperA.y1 = damperB.y1 = 0.0f;
+    inputLowPass.section1.reset();
+    inputLowPass.section2.reset();
+    tankFeedbackA = tankFeedbackB = 0.0f;
 }
 
 //==============================================================================
@@ -357,7 +428,8 @@ float Halvane2AudioProcessor::muteFactor (int tag) const
 
 void Halvane2AudioProcessor::applyRolloff()
 {
-    const float d = kRolloffDampingAt44100[switchIndex (getTaggedParameterPlain (kRolloff))] * 44100.0f / (float) zelsp_sample_rate;
+    // The dampers' own rate, not the process-wide one that another instance may have set since.
+    const float d = kRolloffDampingAt44100[switchIndex (getTaggedParameterPlain (kRolloff))] * 44100.0f / damperA.sample_rate;
 
     // At 22050 Hz and below "Low" would make the damper unstable; keep the previous damping.
     if (d < 1.0f)
@@ -430,8 +502,8 @@ void Halvane2AudioProcessor::applyParameter (int tag)
             break;
 
         case kOutputMix:
-            dryMixGain = zelsp_equal_power_curve[(int) (e * 511.0f)];
-            wetMixGain = zelsp_equal_power_curve[(int) ((1.0f - e) * 511.0f)];
+            dryMixGain = zelsp_equal_power_curve[curveIndex (e)];
+            wetMixGain = zelsp_equal_power_curve[curveIndex (1.0f - e)];
             drySmoother.target = muteFactor (kInputMute) * dryMixGain;
             wetSmoother.target = muteFactor (kReverbStop) * wetMixGain;
             break;
