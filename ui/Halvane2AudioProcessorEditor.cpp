@@ -128,6 +128,16 @@ std::array<Halvane2AudioProcessorEditor::Placement, 13> Halvane2AudioProcessorEd
 void Halvane2AudioProcessorEditor::resized()
 {
     const int width = getWidth(), height = getHeight();
+
+    // A host that sizes the plug-in's window itself (VST2 on Linux, or a VST3 host that skips
+    // the size check) gets the largest 3:1 panel within the limits that fits the size it asked
+    // for; the plug-in client then tells the host the size taken.
+    if (! isUsableSize (width, height))
+    {
+        const int fitted = juce::jlimit (kMinWidth, kMaxWidth, juce::jmin (width, 3 * height));
+        setSize (fitted, juce::roundToInt (fitted / 3.0));
+        return;
+    }
     layoutUnit = (float) (width * 0.01);
     const float u = layoutUnit;
 

@@ -109,6 +109,24 @@ TEST_F (EditorTest, TheHandleAndTheHostAreHeldToThreeToOneWithinTheLimits)
         e.constrainer.setBoundsForComponent (&e, c.asked, false, false, true, true);
         EXPECT_EQ (e.getBounds().withPosition (0, 0), c.given) << c.asked.toString();
     }
+    // A size set from outside the handle, as a host sizing its window does, becomes the
+    // largest panel within the limits that fits in it.
+    const struct
+    {
+        int width, height, fittedWidth, fittedHeight;
+    } imposed[] = {
+        { 1300, 300, 900, 300 }, { 1000, 1000, 1000, 333 }, { 3000, 1000, 1800, 600 }, { 100, 100, 450, 150 }, { 0, 0, 450, 150 },
+    };
+    for (auto& c : imposed)
+    {
+        e.setSize (c.width, c.height);
+        EXPECT_EQ (e.getWidth(), c.fittedWidth) << c.width << " x " << c.height;
+        EXPECT_EQ (e.getHeight(), c.fittedHeight) << c.width << " x " << c.height;
+        EXPECT_EQ (processor.uiWidth, c.fittedWidth);
+        EXPECT_EQ (processor.uiHeight, c.fittedHeight);
+        EXPECT_EQ (e.preDelayKnob->getWidth(), (int) (7.0f * (float) (c.fittedWidth * 0.01)));
+    }
+
     // A drag that pulls only one way still keeps the ratio.
     e.constrainer.setBoundsForComponent (&e, { 0, 0, 1500, 300 }, false, false, false, true);
     EXPECT_EQ (e.getWidth(), 3 * e.getHeight());

@@ -1,5 +1,6 @@
 // halvane2-host: loads a built plug-in binary and describes it, renders audio through it, or
 // saves and restores its state. Run without arguments for usage.
+#include "EditorSession.h"
 #include "PluginHost.h"
 
 #include <iostream>
@@ -17,6 +18,9 @@ const char* usage = R"(usage:
   halvane2-host save-state <plugin> --output state.bin [--preset ...] [--set ...] [--text ...]
   halvane2-host restore-state <plugin> --input state.bin [--output state.bin]
   halvane2-host compare a.wav b.wav [--max-steps 0]
+  halvane2-host editor <plugin> [--state ...] [--preset ...] [--set ...] [--text ...] [--automate ID=normalised]...
+                [--size WxH]... [--reopen] [--hold 0.5] [--shot-command "cmd {stage} {width} {height}"]
+                [--output state.bin]
 )";
 
 struct Options
@@ -27,6 +31,7 @@ struct Options
     double seconds = 2.0, tail = 3.0, rate = 48000.0;
     int block = 512;
     juce::StringArray sets, texts;
+    EditorSessionOptions editor;
 };
 
 bool parse (const juce::StringArray& args, Options& o)
@@ -40,6 +45,11 @@ bool parse (const juce::StringArray& args, Options& o)
     for (int i = 2; i < args.size(); ++i)
     {
         const auto& a = args[i];
+        if (a == "--reopen")
+        {
+            o.editor.reopen = true;
+            continue;
+        }
         if (i + 1 >= args.size())
             return false;
         const auto v = args[++i];
@@ -57,6 +67,16 @@ bool parse (const juce::StringArray& args, Options& o)
         else if (a == "--block") o.block = v.getIntValue();
         else if (a == "--set") o.sets.add (v);
         else if (a == "--text") o.texts.add (v);
+        else if (a == "--automate") o.editor.automation.add (v);
+        else if (a == "--hold") o.editor.holdSeconds = v.getDoubleValue();
+        else if (a == "--shot-command") o.editor.shotCommand = v;
+        else if (a == "--size")
+        {
+            juce::Rectangle<int> size;
+            if (! parseSize (v, size))
+                return false;
+            o.editor.sizes.add (size);
+        }
         else return false;
     }
 
@@ -177,6 +197,22 @@ int run (const Options& o)
         std::cout << "saved " << block.getSize() << " bytes of state to " << o.output.getFullPathName() << "\n";
         printParameters (*plugin);
         return 0;
+    }
+
+    if (o.command == "editor")
+    {
+        if (! applySettings (*plugin, o))
+            return 2;
+        const int result = runEditorSession (*plugin, o.editor, std::cout);
+        if (result == 0 && o.output != juce::File())
+        {
+            juce::MemoryBlock block;
+            plugin->getStateInformation (block);
+            if (! o.output.replaceWithData (block.getData(), block.getSize()))
+                return 1;
+            std::cout << "saved " << block.getSize() << " bytes of state to " << o.output.getFullPathName() << "\n";
+        }
+        return result;
     }
 
     if (o.command == "restore-state")
