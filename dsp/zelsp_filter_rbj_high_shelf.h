@@ -1,5 +1,7 @@
 // RBJ-cookbook second-order high shelf: gain_db in dB, slope S (1 is the
-// steepest slope without overshoot).
+// steepest slope without overshoot). A slope beyond the limit for the gain,
+// where (A^2 + 1) / S - (A - 1)^2 is not positive, or S = 0, keeps the old
+// coefficients.
 #pragma once
 
 #include "zelsp_filter_rbj.h"

@@ -1,5 +1,7 @@
 #include "zelsp_filter_rbj_low_shelf.h"
 
+#include <cmath>
+
 zelsp_filter_rbj_low_shelf::zelsp_filter_rbj_low_shelf() noexcept
 {
     zelsp_filter_rbj_low_shelf::compute_coefficients();
@@ -8,6 +10,11 @@ zelsp_filter_rbj_low_shelf::zelsp_filter_rbj_low_shelf() noexcept
 void zelsp_filter_rbj_low_shelf::compute_coefficients()
 {
     compute_shelf_terms();
+    // A slope too steep for the gain has no real root (poles on or past the
+    // unit circle), a slope of 0 an infinite one: the previous response stays
+    // instead of NaN coefficients.
+    if (!(shelf_root > 0.0f) || !std::isfinite(shelf_root))
+        return;
     const float a = shelf_gain;
     const float ap1 = a + 1.0f;
     const float am1 = a - 1.0f;

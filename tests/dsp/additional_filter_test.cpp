@@ -153,6 +153,32 @@ TEST(RbjShelf, GainAndSlopeSettersRecomputeKeepingTheHistory)
     EXPECT_EQ(steep.shelf_slope, 0.5f);
 }
 
+TEST(RbjShelf, ASlopeWithoutARealRootKeepsTheOldResponse)
+{
+    // At +12 dB the cookbook's radicand (A^2 + 1) / S - (A - 1)^2 turns negative above S = 5.
+    const struct { float db; float slope; } cases[] = {
+        {12.0f, 10.0f}, {-12.0f, 6.0f}, {0.0f, 0.0f}, {6.0f, -1.0f}, {6.0f, NAN}, {NAN, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.db << " dB, S " << c.slope);
+        zelsp_filter_rbj_low_shelf low;
+        zelsp_filter_rbj_high_shelf high;
+        if (std::isfinite(c.db)) {
+            low.set_gain(c.db);
+            high.set_gain(c.db);
+        }
+        const zelsp_filter_rbj_low_shelf low_before = low;
+        const zelsp_filter_rbj_high_shelf high_before = high;
+        low.set_slope(c.slope);
+        high.set_slope(c.slope);
+        low.set_gain(c.db);
+        high.set_gain(c.db);
+        expect_same_coefficients(low, low_before);
+        expect_same_coefficients(high, high_before);
+        EXPECT_TRUE(std::isfinite(settle(low, 0.5f)));
+        EXPECT_TRUE(std::isfinite(settle(high, 0.5f)));
+    }
+}
+
 TEST(Cascades, OutputIsTheSectionsInReverseOrderAndResetClearsThem)
 {
     zelsp_filter_two_section_cascade two;
