@@ -140,11 +140,18 @@ TEST_F (Mapping, SwitchesTruncateWhileLabelsRound)
         EXPECT_EQ (shelfB.gain_db, c.expectedDb);
     }
 
-    // Only the silent plain setter can store a value outside the range; the tables stay in bounds.
-    p.setTaggedParameterPlain (kDiffusion, 7.0f);
-    p.parameterChanged (kDiffusion);
-    settle (p);
-    EXPECT_FLOAT_EQ (p.modDiffuserA.coefficient, 0.8f);
+    // Only the silent plain setter can store a value outside the range; the tables stay in bounds
+    // and the nearest end is taken, also beyond the range of int.
+    const struct { float plain; float coefficient; } outside[] = {
+        { 7.0f, 0.8f }, { -3.0f, 0.56f }, { 3.0e9f, 0.8f }, { -3.0e9f, 0.56f }, { 1.0e38f, 0.8f }, { -0.5f, 0.56f },
+    };
+    for (auto& c : outside)
+    {
+        p.setTaggedParameterPlain (kDiffusion, c.plain);
+        p.parameterChanged (kDiffusion);
+        settle (p);
+        EXPECT_FLOAT_EQ (p.modDiffuserA.coefficient, c.coefficient) << c.plain;
+    }
 }
 
 TEST_F (Mapping, MuteAndStopScaleTargetsInAnyOrder)
