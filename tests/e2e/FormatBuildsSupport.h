@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -64,6 +65,22 @@ inline void setVst3ComponentState (juce::AudioPluginInstance& vst3, const juce::
     juce::AudioProcessor::copyXmlToBinary (xml, hostState);
     vst3.setStateInformation (hostState.getData(), (int) hostState.getSize());
 }
+
+// Binary records built field by field, for states and program files.
+struct Bytes
+{
+    juce::MemoryBlock data;
+
+    Bytes& raw (const void* p, size_t n) { data.append (p, n); return *this; }
+    Bytes& text (const char* s) { return raw (s, std::strlen (s)); }
+    Bytes& zeros (size_t n) { for (size_t i = 0; i < n; ++i) byte (0); return *this; }
+    Bytes& byte (int v) { const auto b = (juce::uint8) v; return raw (&b, 1); }
+    Bytes& big32 (juce::uint32 v) { const auto b = juce::ByteOrder::swapIfLittleEndian (v); return raw (&b, 4); }
+    Bytes& little32 (juce::uint32 v) { const auto b = juce::ByteOrder::swapIfBigEndian (v); return raw (&b, 4); }
+    Bytes& little64 (juce::uint64 v) { const auto b = juce::ByteOrder::swapIfBigEndian (v); return raw (&b, 8); }
+    Bytes& block (const juce::MemoryBlock& b) { return raw (b.getData(), b.getSize()); }
+    juce::MemoryBlock get() const { return data; }
+};
 
 // A setting of every parameter away from its default, the same for both builds.
 inline void applyDistinctSettings (juce::AudioPluginInstance& plugin)

@@ -3,26 +3,10 @@
 // instance keeps its settings and still restores a good state afterwards.
 #include "FormatBuildsSupport.h"
 
-#include <cstring>
 
 namespace
 {
 using namespace halvane2test;
-
-struct Bytes
-{
-    juce::MemoryBlock data;
-
-    Bytes& raw (const void* p, size_t n) { data.append (p, n); return *this; }
-    Bytes& text (const char* s) { return raw (s, std::strlen (s)); }
-    Bytes& zeros (size_t n) { for (size_t i = 0; i < n; ++i) byte (0); return *this; }
-    Bytes& byte (int v) { const auto b = (juce::uint8) v; return raw (&b, 1); }
-    Bytes& big32 (juce::uint32 v) { const auto b = juce::ByteOrder::swapIfLittleEndian (v); return raw (&b, 4); }
-    Bytes& little32 (juce::uint32 v) { const auto b = juce::ByteOrder::swapIfBigEndian (v); return raw (&b, 4); }
-    Bytes& little64 (juce::uint64 v) { const auto b = juce::ByteOrder::swapIfBigEndian (v); return raw (&b, 8); }
-    Bytes& block (const juce::MemoryBlock& b) { return raw (b.getData(), b.getSize()); }
-    juce::MemoryBlock get() const { return data; }
-};
 
 // A processor state block that applies a name and one value.
 juce::MemoryBlock processorState()

@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "Vst2ProgramFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +204,16 @@ bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String
 {
     auto* p = findParameter (plugin, id);
     return p != nullptr && setParameter (plugin, id, p->getValueForText (text));
+}
+
+bool restoreState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    if (plugin.getPluginDescription().pluginFormatName == "VST"
+        && ! vst2ProgramFileFits (state.getData(), state.getSize(), plugin.getCurrentProgram()))
+        return false;
+
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+    return true;
 }
 
 bool applyPresetDocument (juce::AudioPluginInstance& plugin, const juce::File& presetFile)

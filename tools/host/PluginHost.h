@@ -51,6 +51,10 @@ bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& id, fl
 bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String& id, const juce::String& text);
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id);
 
+// Hands a saved state to the plug-in as a host restoring a project does. A VST2 program or bank
+// file whose counts its size does not hold is refused (false) before JUCE's hosting reads it.
+bool restoreState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);
+
 // Applies a preset document's Param elements (Index, normalised Value) as host parameter changes.
 bool applyPresetDocument (juce::AudioPluginInstance& plugin, const juce::File& presetFile);
 

@@ -90,7 +90,11 @@ bool applySettings (juce::AudioPluginInstance& plugin, const Options& o)
         juce::MemoryBlock block;
         if (! o.state.loadFileAsData (block))
             return false;
-        plugin.setStateInformation (block.getData(), (int) block.getSize());
+        if (! restoreState (plugin, block))
+        {
+            std::cerr << "refused " << o.state.getFullPathName() << ": shorter than its counts\n";
+            return false;
+        }
         std::cout << "restored state from " << o.state.getFullPathName() << "\n";
     }
 
@@ -220,7 +224,11 @@ int run (const Options& o)
         juce::MemoryBlock block;
         if (! o.input.loadFileAsData (block))
             return 2;
-        plugin->setStateInformation (block.getData(), (int) block.getSize());
+        if (! restoreState (*plugin, block))
+        {
+            std::cerr << "refused " << o.input.getFullPathName() << ": shorter than its counts\n";
+            return 1;
+        }
         std::cout << "restored " << block.getSize() << " bytes of state\n";
         printParameters (*plugin);
         if (o.output != juce::File())
