@@ -12,10 +12,10 @@ GuardedComponent::~GuardedComponent()
     component->release();
 }
 
-tresult PLUGIN_API GuardedComponent::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API GuardedComponent::queryInterface (const TUID interfaceId, void** obj)
 {
-    if (FUnknownPrivate::iidEqual (iid, FUnknown::iid) || FUnknownPrivate::iidEqual (iid, IPluginBase::iid)
-        || FUnknownPrivate::iidEqual (iid, Vst::IComponent::iid))
+    if (FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid) || FUnknownPrivate::iidEqual (interfaceId, IPluginBase::iid)
+        || FUnknownPrivate::iidEqual (interfaceId, Vst::IComponent::iid))
     {
         addRef();
         *obj = static_cast<Vst::IComponent*> (this);
@@ -23,7 +23,7 @@ tresult PLUGIN_API GuardedComponent::queryInterface (const TUID iid, void** obj)
     }
 
     // Every other interface (audio processor, connection point, unit info) is the component's own.
-    return component->queryInterface (iid, obj);
+    return component->queryInterface (interfaceId, obj);
 }
 
 uint32 PLUGIN_API GuardedComponent::addRef()

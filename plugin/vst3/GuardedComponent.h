@@ -15,7 +15,7 @@ public:
     explicit GuardedComponent (Steinberg::Vst::IComponent* componentToGuard);
     virtual ~GuardedComponent();
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
     Steinberg::uint32 PLUGIN_API release() override;
 

@@ -10,10 +10,10 @@ namespace
 {
 GuardedPluginFactory* guardedFactory = nullptr;
 
-bool isComponentInterface (FIDString iid)
+bool isComponentInterface (FIDString interfaceId)
 {
-    return FUnknownPrivate::iidEqual (iid, Vst::IComponent::iid) || FUnknownPrivate::iidEqual (iid, IPluginBase::iid)
-           || FUnknownPrivate::iidEqual (iid, FUnknown::iid);
+    return FUnknownPrivate::iidEqual (interfaceId, Vst::IComponent::iid) || FUnknownPrivate::iidEqual (interfaceId, IPluginBase::iid)
+           || FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid);
 }
 } // namespace
 
@@ -26,10 +26,10 @@ GuardedPluginFactory::~GuardedPluginFactory()
     factory->release();
 }
 
-tresult PLUGIN_API GuardedPluginFactory::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API GuardedPluginFactory::queryInterface (const TUID interfaceId, void** obj)
 {
-    if (FUnknownPrivate::iidEqual (iid, FUnknown::iid) || FUnknownPrivate::iidEqual (iid, IPluginFactory::iid)
-        || FUnknownPrivate::iidEqual (iid, IPluginFactory2::iid) || FUnknownPrivate::iidEqual (iid, IPluginFactory3::iid))
+    if (FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid) || FUnknownPrivate::iidEqual (interfaceId, IPluginFactory::iid)
+        || FUnknownPrivate::iidEqual (interfaceId, IPluginFactory2::iid) || FUnknownPrivate::iidEqual (interfaceId, IPluginFactory3::iid))
     {
         addRef();
         *obj = static_cast<IPluginFactory3*> (this);
@@ -60,12 +60,12 @@ tresult PLUGIN_API GuardedPluginFactory::getClassInfo2 (int32 index, PClassInfo2
 tresult PLUGIN_API GuardedPluginFactory::getClassInfoUnicode (int32 index, PClassInfoW* info) { return factory->getClassInfoUnicode (index, info); }
 tresult PLUGIN_API GuardedPluginFactory::setHostContext (FUnknown* context) { return factory->setHostContext (context); }
 
-tresult PLUGIN_API GuardedPluginFactory::createInstance (FIDString cid, FIDString iid, void** obj)
+tresult PLUGIN_API GuardedPluginFactory::createInstance (FIDString cid, FIDString interfaceId, void** obj)
 {
-    const auto result = factory->createInstance (cid, iid, obj);
+    const auto result = factory->createInstance (cid, interfaceId, obj);
 
     // A host that asks for the audio processor or another interface first gets JUCE's object.
-    if (result != kResultOk || obj == nullptr || *obj == nullptr || iid == nullptr || ! isComponentInterface (iid))
+    if (result != kResultOk || obj == nullptr || *obj == nullptr || interfaceId == nullptr || ! isComponentInterface (interfaceId))
         return result;
 
     auto* created = static_cast<FUnknown*> (*obj);
