@@ -44,6 +44,10 @@ float AudioProcessorParameterWithTag::getDefaultValue() const { return convertTo
 
 juce::String AudioProcessorParameterWithTag::getText (float normalisedValue, int maximumStringLength) const
 {
+    // A host that kept the NaN it sent asks for its text; the value that stayed is the answer.
+    if (std::isnan (normalisedValue))
+        return getCurrentText (maximumStringLength);
+
     return getTextForValue (convertFrom0to1 (normalisedValue), maximumStringLength);
 }
 

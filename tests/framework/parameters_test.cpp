@@ -206,6 +206,9 @@ TEST_F (ParameterFixture, NonFiniteValuesAreRefusedOrClampedAtEveryEntryPoint)
                                                                  : p->getMaximum();
             EXPECT_EQ (p->getPlainValue(), expected);
             EXPECT_TRUE (std::isfinite (p->getValueForDsp()));
+            // A host that kept what it sent asks for that value's text.
+            EXPECT_EQ (p->getText (c.value, 0), std::isnan (c.value) ? p->getCurrentText (0)
+                                                                     : p->getTextForValue (p->convertFrom0to1 (c.value), 0));
             // Only setValue notifies, and only when it set something.
             const bool notified = entry == "setValue" && c.expect != Expect::unchanged;
             EXPECT_EQ (processor.changedTags, notified ? std::vector<int> { p->tag } : std::vector<int> {});
