@@ -1,0 +1,59 @@
+// The editor on the message thread while the audio thread processes and a host automates from a
+// thread of its own. Meant for ThreadSanitizer: parameter notifications reach the editor on those
+// threads, and its timer takes the meter peaks the audio thread raises.
+#include "EngineTestSupport.h"
+#include "Halvane2AudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using namespace enginetest;
+
+TEST (Concurrency, EditorTicksBesideTheAudioThreadAndHostAutomation)
+{
+    Halvane2AudioProcessor p;
+    prepare (p, 48000.0, 256);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    auto& e = dynamic_cast<Halvane2AudioProcessorEditor&> (*editor);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        auto block = noise (2, 256, 0.5f);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 2000; ++i)
+        {
+            auto copy = block;
+            p.processBlock (copy, midi);
+        }
+        stop = true;
+    });
+    std::thread hostAutomation ([&] {
+        juce::Random r (3);
+        while (! stop)
+            p.getTaggedParameter (r.nextInt (kNumParameters))->setValueNotifyingHost (r.nextFloat());
+    });
+
+    // This thread is the message thread: ticks, and the sliders' write-backs they cause.
+    int ticks = 0;
+    while (! stop)
+    {
+        e.timerCallback();
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        ++ticks;
+    }
+    audio.join();
+    hostAutomation.join();
+
+    EXPECT_GT (ticks, 0);
+    EXPECT_GE (e.meterLevelLeft, 0.0f);
+    EXPECT_LE (e.meterLevelLeft, 1.0f);
+}
+} // namespace
