@@ -129,6 +129,11 @@ private:
     // One output channel (right unused) or two.
     template <int numChannels>
     void processSamples (float* left, float* right, int numSamples, TankState& state);
+    // The same samples through per-run passes over the same objects (see the engine source);
+    // false when the objects are in a state that only the per-sample path handles.
+    template <int numChannels>
+    void processFused (float* left, float* right, int numSamples, TankState& state);
+    bool fusedPathApplies() const;
     void runBlock (juce::AudioBuffer<float>& buffer, bool reference);
     std::array<zelsp_block*, 15> diffusersDampersAndDelays();
     std::array<zelsp_block*, 5> inputAndShelfFilters();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -316,6 +317,312 @@ void Halvane2AudioProcessor::processSamples (float* left, float* right, int numS
     }
 }
 
+//==============================================================================
+// The fused path: the same operations on the same objects, sample for sample, but grouped into
+// runs of up to kRun samples that each unit processes in one pass. A run never exceeds the
+// shortest loop length in the tank, so every delay's main output for the run is already in its
+// buffer before the run starts: the two halves' feedback, the dampers' inputs and the delays'
+// reads become straight copies, and the wraps are handled once per run.
+namespace
+{
+constexpr int kRun = 256;
+
+std::uint32_t bitsOf (float v)
+{
+    std::uint32_t b;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
+
+// n samples of a ring of `length` slots from slot `from` (from < length, n <= length).
+void readRing (const float* ring, int length, int from, float* out, int n)
+{
+    const int first = std::min (n, length - from);
+    std::copy (ring + from, ring + from + first, out);
+    std::copy (ring, ring + (n - first), out + first);
+}
+
+void writeRing (float* ring, int length, int from, const float* in, int n)
+{
+    const int first = std::min (n, length - from);
+    std::copy (in, in + first, ring + from);
+    std::copy (in + first, in + n, ring);
+}
+
+int advanceBy (int index, int n, int length)
+{
+    index += n;
+    return index >= length ? index - length : index;
+}
+
+// What tap `tapIndex` of a ring whose write slot is `index` reads over a run of n samples, given
+// what the run writes (in): slots not yet written this run are read from the ring first, the
+// rest are the run's own samples `lag` steps back. Call before and after writing the run.
+int lagOf (int index, int tapIndex, int length)
+{
+    const int lag = index - tapIndex;
+    return lag < 0 ? lag + length : lag;
+}
+void readTapBeforeWrite (const float* ring, int length, int index, int tapIndex, float* out, int n)
+{
+    const int lag = lagOf (index, tapIndex, length);
+    readRing (ring, length, tapIndex, out, lag == 0 ? n : std::min (lag, n));
+}
+void readTapAfterWrite (const float* written, int length, int index, int tapIndex, float* out, int n)
+{
+    const int lag = lagOf (index, tapIndex, length);
+    if (lag != 0 && lag < n)
+        std::copy (written, written + (n - lag), out + lag);
+}
+
+// zelsp_delay_multitap::process_taps over a run (n <= loop length), main output read beforehand.
+template <int numTaps>
+void runMultitapTaps (zelsp_delay_multitap& d, const float* in, float (&taps)[3][kRun], int n)
+{
+    float* ring = d.buffer.get();
+    const int length = d.delay_samples, index = d.read_index;
+    for (int t = 0; t < numTaps; ++t)
+        readTapBeforeWrite (ring, length, index, d.tap_index[(size_t) t], taps[t], n);
+    writeRing (ring, length, index, in, n);
+    for (int t = 0; t < numTaps; ++t)
+    {
+        readTapAfterWrite (in, length, index, d.tap_index[(size_t) t], taps[t], n);
+        d.tap_index[(size_t) t] = advanceBy (d.tap_index[(size_t) t], n, length);
+    }
+    d.read_index = advanceBy (index, n, length);
+}
+
+// zelsp_dattorro_diffuser::process over n samples in place, in passes that stay inside the ring.
+void runDiffuser (zelsp_dattorro_diffuser& d, float* x, int n)
+{
+    float* ring = d.buffer.get();
+    const float g = d.coefficient;
+    const int length = d.length;
+    int index = d.index;
+    while (n > 0)
+    {
+        const int m = std::min (n, length - index);
+        float* __restrict slot = ring + index;
+        float* __restrict io = x;
+        for (int k = 0; k < m; ++k)
+        {
+            const float delayed = slot[k];
+            const float v = zelsp_flush_denormal (io[k] - delayed * g);
+            slot[k] = v;
+            io[k] = v * g + delayed;
+        }
+        x += m;
+        n -= m;
+        index = advanceBy (index, m, length);
+    }
+    d.index = index;
+}
+
+// zelsp_dattorro_diffuser::process_taps over a run (n <= length): in to out, taps 1 and 2.
+void runDiffuserTaps (zelsp_dattorro_diffuser& d, const float* in, float* out, float (&taps)[3][kRun], int n)
+{
+    float* ring = d.buffer.get();
+    const float g = d.coefficient;
+    const int length = d.length, index = d.index;
+    float delayed[kRun], v[kRun];
+    readRing (ring, length, index, delayed, n);
+    readTapBeforeWrite (ring, length, index, d.tap1_index, taps[0], n);
+    readTapBeforeWrite (ring, length, index, d.tap2_index, taps[1], n);
+    for (int k = 0; k < n; ++k)
+    {
+        v[k] = zelsp_flush_denormal (in[k] - delayed[k] * g);
+        out[k] = v[k] * g + delayed[k];
+    }
+    writeRing (ring, length, index, v, n);
+    readTapAfterWrite (v, length, index, d.tap1_index, taps[0], n);
+    readTapAfterWrite (v, length, index, d.tap2_index, taps[1], n);
+    d.tap1_index = advanceBy (d.tap1_index, n, length);
+    d.tap2_index = advanceBy (d.tap2_index, n, length);
+    d.index = advanceBy (index, n, length);
+}
+
+// sum[k] = sum[k] + gain * tap[k]; `first` starts the sum from 0 as the per-sample path does.
+void route (float* sum, const float* tap, float gain, int n, bool first)
+{
+    for (int k = 0; k < n; ++k)
+        sum[k] = (first ? 0.0f : sum[k]) + gain * tap[k];
+}
+
+// Successive ticks of a smoother. A tick that leaves the state bit for bit unchanged has reached
+// the fixed point for this block (targets only change between blocks), so the rest repeat it.
+template <typename Tick>
+void smootherRun (zelsp_smoother& s, float* out, int n, Tick tick)
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const std::uint32_t before = bitsOf (s.state);
+        out[k] = tick (&s);
+        if (bitsOf (out[k]) == before)
+        {
+            std::fill (out + k + 1, out + n, out[k]);
+            return;
+        }
+    }
+}
+
+bool ringIndexInside (int index, int length)
+{
+    return index >= 0 && index < length;
+}
+
+bool diffuserInside (const zelsp_dattorro_diffuser& d, bool withTaps)
+{
+    return d.length >= 1 && d.length <= d.capacity && ringIndexInside (d.index, d.length)
+           && (! withTaps || (ringIndexInside (d.tap1_index, d.length) && ringIndexInside (d.tap2_index, d.length)));
+}
+
+bool multitapInside (const zelsp_delay_multitap& d)
+{
+    if (! (d.delay_samples >= 1 && d.delay_samples <= d.capacity && ringIndexInside (d.read_index, d.delay_samples)))
+        return false;
+    for (int t = 0; t < d.tap_count; ++t)
+        if (! ringIndexInside (d.tap_index[(size_t) t], d.delay_samples))
+            return false;
+    return true;
+}
+} // namespace
+
+bool Halvane2AudioProcessor::fusedPathApplies() const
+{
+    for (auto* d : { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4 })
+        if (! diffuserInside (*d, false))
+            return false;
+    return diffuserInside (tankDiffuserA, true) && diffuserInside (tankDiffuserB, true) && multitapInside (*tankDelayA1)
+           && multitapInside (*tankDelayA2) && multitapInside (*tankDelayB1) && multitapInside (*tankDelayB2)
+           && tankDelayA1->tap_count == 3 && tankDelayB1->tap_count == 3 && tankDelayA2->tap_count == 2
+           && tankDelayB2->tap_count == 2;
+}
+
+template <int numChannels>
+void Halvane2AudioProcessor::processFused (float* left, float* right, int numSamples, TankState& state)
+{
+    auto& a1 = *tankDelayA1;
+    auto& a2 = *tankDelayA2;
+    auto& b1 = *tankDelayB1;
+    auto& b2 = *tankDelayB2;
+    const int longestRun = std::min ({ kRun, a1.delay_samples, a2.delay_samples, b1.delay_samples, b2.delay_samples,
+                                       tankDiffuserA.length, tankDiffuserB.length });
+
+    float gain[kRun], chain[kRun], inA[kRun], inB[kRun], mainA1[kRun], mainB1[kRun], mainA2[kRun], mainB2[kRun];
+    float frontA[kRun], frontB[kRun], wetLeft[kRun], wetRight[kRun], wet[kRun], dry[kRun];
+    float taps[3][kRun];
+
+    for (int start = 0; start < numSamples;)
+    {
+        const int n = std::min (longestRun, numSamples - start);
+        float* L = left + start;
+        float* R = numChannels == 2 ? right + start : nullptr;
+
+        // Input gain and mono sum, band limit and pre-delay, one sample at a time.
+        smootherRun (inputSmoother, gain, n, zelsp_follower_tick);
+        for (int k = 0; k < n; ++k)
+        {
+            const float mono = numChannels == 2 ? (R[k] + L[k]) * gain[k] * 0.5f : L[k] * gain[k];
+            const float u = inputLowPass.zelsp_filter_butterworth_fourth_order_low_pass::process (boundedInput (mono));
+            chain[k] = preDelay->zelsp_delay::process (u);
+        }
+        for (auto* d : { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4 })
+            runDiffuser (*d, chain, n);
+
+        // Every main output of this run is already in the rings.
+        readRing (a1.buffer.get(), a1.delay_samples, a1.read_index, mainA1, n);
+        readRing (b1.buffer.get(), b1.delay_samples, b1.read_index, mainB1, n);
+        readRing (a2.buffer.get(), a2.delay_samples, a2.read_index, mainA2, n);
+        readRing (b2.buffer.get(), b2.delay_samples, b2.read_index, mainB2, n);
+
+        float offset = state.offset;
+        for (int k = 0; k < n; ++k)
+        {
+            const float y = chain[k] + offset;
+            offset = -offset;
+            inA[k] = (k == 0 ? state.feedbackA : decayGain * mainB2[k - 1]) + y;
+            inB[k] = (k == 0 ? state.feedbackB : decayGain * mainA2[k - 1]) + y;
+        }
+        state.offset = offset;
+        state.feedbackA = decayGain * mainB2[n - 1];
+        state.feedbackB = decayGain * mainA2[n - 1];
+
+        // The units of both halves with a state of their own, sample by sample; the dampers take
+        // the first delays' outputs and feed the tank diffusers (inA and inB are reused for that).
+        for (int k = 0; k < n; ++k)
+        {
+            float x = lowShelfA.zelsp_filter_hollin::process (inA[k]);
+            x = highShelfA.zelsp_filter_hollin::process (x);
+            frontA[k] = modDiffuserA.zelsp_dattorro_diffuser_modulated::process (x);
+            float z = lowShelfB.zelsp_filter_hollin::process (inB[k]);
+            z = highShelfB.zelsp_filter_hollin::process (z);
+            frontB[k] = modDiffuserB.zelsp_dattorro_diffuser_modulated::process (z);
+            inA[k] = damperA.zelsp_filter_dattorro_damper::process (mainA1[k]) * decayGain;
+            inB[k] = damperB.zelsp_filter_dattorro_damper::process (mainB1[k]) * decayGain;
+        }
+
+        // The delays and diffusers in the order the units run, each tap into its wet sum.
+        runMultitapTaps<3> (a1, frontA, taps, n);
+        route (wetRight, taps[0], 0.6f, n, true);
+        route (wetLeft, taps[1], -0.6f, n, true);
+        route (wetRight, taps[2], 0.6f, n, false);
+        runDiffuserTaps (tankDiffuserA, inA, frontA, taps, n);
+        route (wetLeft, taps[0], -0.6f, n, false);
+        route (wetRight, taps[1], -0.6f, n, false);
+        runMultitapTaps<2> (a2, frontA, taps, n);
+        route (wetLeft, taps[0], -0.6f, n, false);
+        route (wetRight, taps[1], 0.6f, n, false);
+
+        runMultitapTaps<3> (b1, frontB, taps, n);
+        route (wetLeft, taps[0], 0.6f, n, false);
+        route (wetRight, taps[1], -0.6f, n, false);
+        route (wetLeft, taps[2], 0.6f, n, false);
+        runDiffuserTaps (tankDiffuserB, inB, frontB, taps, n);
+        route (wetRight, taps[0], -0.6f, n, false);
+        route (wetLeft, taps[1], -0.6f, n, false);
+        runMultitapTaps<2> (b2, frontB, taps, n);
+        route (wetRight, taps[0], -0.6f, n, false);
+        route (wetLeft, taps[1], 0.6f, n, false);
+
+        // Peaks, output gains and the mix.
+        float peakLeft = peakLevelLeft.load (std::memory_order_relaxed);
+        float peakRight = peakLevelRight.load (std::memory_order_relaxed);
+        const float peakLeftBefore = peakLeft, peakRightBefore = peakRight;
+        for (int k = 0; k < n; ++k)
+        {
+            const float l = std::abs (gain[k] * L[k]);
+            if (l > peakLeft)
+                peakLeft = l;
+            if (numChannels == 2)
+            {
+                const float r = std::abs (gain[k] * R[k]);
+                if (r > peakRight)
+                    peakRight = r;
+            }
+        }
+        if (bitsOf (peakLeft) != bitsOf (peakLeftBefore))
+            peakLevelLeft.store (peakLeft, std::memory_order_relaxed);
+        if (numChannels == 2 && bitsOf (peakRight) != bitsOf (peakRightBefore))
+            peakLevelRight.store (peakRight, std::memory_order_relaxed);
+
+        smootherRun (wetSmoother, wet, n, zelsp_smoother_tick);
+        smootherRun (drySmoother, dry, n, zelsp_smoother_tick);
+        for (int k = 0; k < n; ++k)
+        {
+            if (numChannels == 2)
+            {
+                L[k] = L[k] * (dry[k] * gain[k]) + wet[k] * wetLeft[k];
+                R[k] = R[k] * (dry[k] * gain[k]) + wet[k] * wetRight[k];
+            }
+            else
+            {
+                L[k] = (wetRight[k] + wetLeft[k]) * wet[k] + (dry[k] * gain[k]) * L[k];
+            }
+        }
+        start += n;
+    }
+}
+
 void Halvane2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     runBlock (buffer, false);
@@ -328,8 +635,6 @@ void Halvane2AudioProcessor::processBlockReference (juce::AudioBuffer<float>& bu
 
 void Halvane2AudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool reference)
 {
-    juce::ignoreUnused (reference);
-
     // As in prepareToPlay: the pending values first, at the rate they were set for.
     {
         juce::ScopedNoDenormals noDenormals;
@@ -343,17 +648,24 @@ void Halvane2AudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool re
 
     TankState state { tankFeedbackA, tankFeedbackB, 1e-12f };
     const int numSamples = buffer.getNumSamples();
+    const bool fused = ! reference && fusedPathApplies();
 
     if (getTotalNumOutputChannels() == 1 || buffer.getNumChannels() == 1)
     {
-        processSamples<1> (buffer.getWritePointer (0), nullptr, numSamples, state);
+        if (fused)
+            processFused<1> (buffer.getWritePointer (0), nullptr, numSamples, state);
+        else
+            processSamples<1> (buffer.getWritePointer (0), nullptr, numSamples, state);
     }
     else if (buffer.getNumChannels() >= 2)
     {
         if (getTotalNumInputChannels() == 1 && numSamples > 0)
             buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-        processSamples<2> (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, state);
+        if (fused)
+            processFused<2> (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, state);
+        else
+            processSamples<2> (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, state);
     }
 
     // A non-finite value anywhere in the loop reaches these within one trip round the tank, and
