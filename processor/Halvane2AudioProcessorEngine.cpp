@@ -465,6 +465,146 @@ void smootherRun (zelsp_smoother& s, float* out, int n, Tick tick)
     }
 }
 
+// The per-sample units of the fused path with their fields in locals for one run, so that the
+// compiler keeps them in registers across the ring writes; each repeats its class's arithmetic
+// operation for operation and stores its state back at the end of the run.
+struct ShelfRun
+{
+    zelsp_filter_hollin& f;
+    const float b0 = f.b0, b1 = f.b1, a1 = f.a1;
+    float x1 = f.x1, y1 = f.y1;
+
+    float process (float x)
+    {
+        const float y = (b1 * x1 + b0 * x) + a1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+    void store() { f.x1 = x1, f.y1 = y1; }
+};
+
+struct DamperRun
+{
+    zelsp_filter_dattorro_damper& f;
+    const float damping = f.damping, undamped = 1.0f - f.damping;
+    float y1 = f.y1;
+
+    float process (float x)
+    {
+        const float y = undamped * x + damping * y1;
+        y1 = y;
+        return y;
+    }
+    void store() { f.y1 = y1; }
+};
+
+struct BiquadRun
+{
+    zelsp_filter_rbj& f;
+    const float b0 = f.b0, b1 = f.b1, b2 = f.b2, a1 = f.a1, a2 = f.a2;
+    float x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2, offset = f.denormal_offset;
+
+    float process (float x)
+    {
+        const float y = ((b1 * x1 + b0 * x) + b2 * x2) - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1 + offset;
+        y1 = y;
+        offset = -offset;
+        return y;
+    }
+    void store() { f.x1 = x1, f.x2 = x2, f.y1 = y1, f.y2 = y2, f.denormal_offset = offset; }
+};
+
+struct DelayRun
+{
+    zelsp_delay& d;
+    float* const ring = d.buffer.get();
+    const int capacity = d.capacity;
+    int write = d.write_index, read = d.read_index;
+
+    float process (float x)
+    {
+        ring[write] = x;
+        write = zelsp_advance (write, capacity);
+        const float y = ring[read];
+        read = zelsp_advance (read, capacity);
+        return y;
+    }
+    void store() { d.write_index = write, d.read_index = read; }
+};
+
+// zelsp_dattorro_diffuser_modulated::process: the LFO tick, the fractional delay it sets and the
+// allpass-interpolated read of the inner delay.
+struct ModulatedDiffuserRun
+{
+    zelsp_dattorro_diffuser_modulated& m;
+    zelsp_delay_allpass& d = *m.modulated_delay;
+    zelsp_lfo& lfo = m.lfo;
+    const float coefficient = m.coefficient, depth = m.mod_depth, length = (float) m.length, increment = lfo.increment;
+    float* const ring = d.buffer.get();
+    const int capacity = d.capacity, lastIndex = d.last_index;
+    float delayOutput = m.delay_output, phase = lfo.phase, lfoOutput = lfo.output, weight = d.weight, allpassState = d.allpass_state;
+    int write = d.write_index, read = d.read_index, whole = d.delay_samples;
+
+    float process (float x)
+    {
+        const float v = zelsp_flush_denormal (x - coefficient * delayOutput);
+
+        float p = phase + increment;
+        if (p >= 512.0f)
+            p -= 512.0f;
+        else if (p < 0.0f)
+            p += 512.0f;
+        if (p >= 0.0f && p < 512.0f)
+        {
+            phase = p;
+            const int i = (int) p;
+            const float f = p - (float) i;
+            const double older = (double) lfo.table[i] * (double) (1.0f - f);
+            const float newer = f * lfo.table[(i + 1) & (ZELSP_LFO_TABLE_SIZE - 1)];
+            lfoOutput = (float) (older + (double) newer);
+        }
+        else
+        {
+            // A phase that one wrap cannot fix: the LFO's own tick folds it.
+            lfo.phase = phase;
+            zelsp_lfo_tick (&lfo);
+            phase = lfo.phase;
+            lfoOutput = lfo.output;
+        }
+
+        float delay = lfoOutput * depth + length;
+        if (! (delay >= 0.0f))
+            delay = 0.0f;
+        else if (delay > 16777216.0f)
+            delay = 16777216.0f;
+        if (delay < 1.0f)
+            delay = delay + 1.0f;
+        whole = (int) delay;
+        weight = 1.0f - (delay - (float) whole);
+        read = zelsp_wrap_index ((int) ((float) write - (float) (whole + 1)), capacity);
+
+        const float newer = ring[read];
+        const float older = ring[read == 0 ? lastIndex : read - 1];
+        const float y = (newer - allpassState) * weight + older;
+        read = read + 1 > lastIndex ? 0 : read + 1;
+        allpassState = y;
+        ring[write] = v;
+        write = zelsp_advance (write, capacity);
+        delayOutput = y;
+        return v * coefficient + y;
+    }
+    void store()
+    {
+        lfo.phase = phase, lfo.output = lfoOutput;
+        d.delay_samples = whole, d.weight = weight, d.read_index = read, d.write_index = write, d.allpass_state = allpassState;
+        m.delay_output = delayOutput;
+    }
+};
+
 bool ringIndexInside (int index, int length)
 {
     return index >= 0 && index < length;
@@ -520,12 +660,14 @@ void Halvane2AudioProcessor::processFused (float* left, float* right, int numSam
 
         // Input gain and mono sum, band limit and pre-delay, one sample at a time.
         smootherRun (inputSmoother, gain, n, zelsp_follower_tick);
+        BiquadRun first { inputLowPass.section2 }, second { inputLowPass.section1 };
+        DelayRun pre { *preDelay };
         for (int k = 0; k < n; ++k)
         {
             const float mono = numChannels == 2 ? (R[k] + L[k]) * gain[k] * 0.5f : L[k] * gain[k];
-            const float u = inputLowPass.zelsp_filter_butterworth_fourth_order_low_pass::process (boundedInput (mono));
-            chain[k] = preDelay->zelsp_delay::process (u);
+            chain[k] = pre.process (second.process (first.process (boundedInput (mono))));
         }
+        first.store(), second.store(), pre.store();
         for (auto* d : { &inputDiffuser1, &inputDiffuser2, &inputDiffuser3, &inputDiffuser4 })
             runDiffuser (*d, chain, n);
 
@@ -549,16 +691,20 @@ void Halvane2AudioProcessor::processFused (float* left, float* right, int numSam
 
         // The units of both halves with a state of their own, sample by sample; the dampers take
         // the first delays' outputs and feed the tank diffusers (inA and inB are reused for that).
-        for (int k = 0; k < n; ++k)
         {
-            float x = lowShelfA.zelsp_filter_hollin::process (inA[k]);
-            x = highShelfA.zelsp_filter_hollin::process (x);
-            frontA[k] = modDiffuserA.zelsp_dattorro_diffuser_modulated::process (x);
-            float z = lowShelfB.zelsp_filter_hollin::process (inB[k]);
-            z = highShelfB.zelsp_filter_hollin::process (z);
-            frontB[k] = modDiffuserB.zelsp_dattorro_diffuser_modulated::process (z);
-            inA[k] = damperA.zelsp_filter_dattorro_damper::process (mainA1[k]) * decayGain;
-            inB[k] = damperB.zelsp_filter_dattorro_damper::process (mainB1[k]) * decayGain;
+            ShelfRun lowA { lowShelfA }, highA { highShelfA }, lowB { lowShelfB }, highB { highShelfB };
+            ModulatedDiffuserRun modA { modDiffuserA }, modB { modDiffuserB };
+            DamperRun dampA { damperA }, dampB { damperB };
+            const float decay = decayGain;
+            for (int k = 0; k < n; ++k)
+            {
+                frontA[k] = modA.process (highA.process (lowA.process (inA[k])));
+                frontB[k] = modB.process (highB.process (lowB.process (inB[k])));
+                inA[k] = dampA.process (mainA1[k]) * decay;
+                inB[k] = dampB.process (mainB1[k]) * decay;
+            }
+            lowA.store(), highA.store(), lowB.store(), highB.store();
+            modA.store(), modB.store(), dampA.store(), dampB.store();
         }
 
         // The delays and diffusers in the order the units run, each tap into its wet sum.
