@@ -176,7 +176,8 @@ struct Layout
     int ins, outs, bufferChannels;
 };
 constexpr Layout kLayouts[] = { { "mono", 1, 1, 1 }, { "mono to stereo", 1, 2, 2 }, { "stereo", 2, 2, 2 } };
-constexpr double kRates[] = { 44100.0, 48000.0, 96000.0 };
+// 8 kHz makes the shortest rings shorter than a run, so runs split at the wraps.
+constexpr double kRates[] = { 8000.0, 44100.0, 48000.0, 96000.0 };
 constexpr int kBlockSizes[] = { 1, 64, 511, 4096 };
 
 // Automation while the signal runs, at two block boundaries: lengths, gains, switches and mutes
