@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -79,7 +79,17 @@ void SilenceAfterBurst (benchmark::State& state)
     setCost (state, rate, block);
 }
 
-// Times each block of 20 s of noise and reports the median and the worst block, in microseconds.
+// The thread's CPU time in microseconds: time the scheduler gives to other processes (a loaded
+// build machine) does not count against a block.
+double threadMicroseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e6 + (double) t.tv_nsec * 1e-3;
+}
+
+// Times each block of 20 s of noise and reports the median and the worst block, in microseconds
+// of thread CPU time.
 void BlockSpread (benchmark::State& state)
 {
     const double rate = 48000.0;
@@ -95,9 +105,9 @@ void BlockSpread (benchmark::State& state)
         for (int i = 0; i < (int) (20.0 * rate) / block; ++i)
         {
             auto buffer = input;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadMicroseconds();
             p->processBlock (buffer, midi);
-            times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+            times.push_back (threadMicroseconds() - start);
         }
     }
 
