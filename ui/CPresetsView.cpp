@@ -16,7 +16,6 @@ const juce::Colour kDimText = kText.withAlpha ((juce::uint8) 0x80);
 
 const char* const kPresetExtension = ".zelpreset";
 const char* const kNoUserPresets = "No User Presets";
-const char* const kLoadError = "Error Loading Preset";
 
 // The preset name a document carries: PresetName of the root's first child element.
 juce::String presetNameOf (const juce::XmlElement& document)
