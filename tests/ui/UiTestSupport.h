@@ -197,6 +197,10 @@ class DesktopWindow
 public:
     explicit DesktopWindow (juce::Component& c) : component (c)
     {
+        // Right of every screen, where no window of a test running beside this one overlaps it
+        // and, closing, makes it repaint (tests check what is and is not repainted).
+        const auto screens = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+        component.setTopLeftPosition (screens.getRight() + 16, 0);
         component.addToDesktop (0);
         component.setVisible (true);
     }
