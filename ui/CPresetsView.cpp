@@ -37,10 +37,21 @@ std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file)
 }
 
 // A typed name becomes a file name as it is; one that would name another folder or a file
-// outside the preset folder (a separator, "." or "..") or no name at all is refused.
+// outside the preset folder (a separator, "." or "..") or no name at all is refused. Windows
+// also forbids the characters below in file names, and a ':' there would write the preset into
+// a hidden stream of another file (or onto another drive) while the save reported success.
 bool isUsablePresetName (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\");
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        return false;
+   #if JUCE_WINDOWS
+    if (name.containsAnyOf ("<>:\"|?*"))
+        return false;
+    for (auto c : name)
+        if (c < 32)
+            return false;
+   #endif
+    return true;
 }
 } // namespace
 
