@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes to the two readers of outside input, as a state block and as clipboard
-// text, and checks that what they leave behind is still a valid processor.
+// Feeds arbitrary bytes to the readers of outside input (a state block, clipboard text, the
+// check in front of the VST3 component) and checks that what they leave behind is a valid
+// processor whose state another instance reads back whole.
 #include "Halvane2AudioProcessor.h"
+#include "Vst3StateCheck.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,6 +30,27 @@ void checkParametersInRange (const Halvane2AudioProcessor& p)
         check (value >= 0.0f && value <= 1.0f); // also false for NaN
     }
 }
+
+// What the processor saves, another instance must restore: the name, the editor size and every
+// value (within a rounding step, since a parameter keeps its plain value and converts back). The
+// other instance is set apart from the first beforehand, so that a refused state cannot pass.
+void checkStateRestoresIntoAnotherInstance (Halvane2AudioProcessor& p)
+{
+    static auto* other = new Halvane2AudioProcessor(); // building one per input is slow
+    other->presetName = p.presetName + "?";
+    other->uiWidth = p.uiWidth ^ 1;
+    other->uiHeight = p.uiHeight ^ 1;
+    for (int tag = 0; tag < kNumParameters; ++tag)
+        other->setTaggedParameterNotifyingHost (tag, p.getTaggedParameterNormalised (tag) < 0.5f ? 1.0f : 0.0f);
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    other->setStateInformation (state.getData(), (int) state.getSize());
+
+    check (other->presetName == p.presetName && other->uiWidth == p.uiWidth && other->uiHeight == p.uiHeight);
+    for (int tag = 0; tag < kNumParameters; ++tag)
+        check (std::abs (other->getTaggedParameterNormalised (tag) - p.getTaggedParameterNormalised (tag)) < 1.0e-6f);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
@@ -37,32 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (1 << 20))
         return 0;
 
+    // Reads what JUCE's VST3 loaders would read; it must stay inside the bytes itself.
+    (void) Vst3StateCheck::isSafe (data, size);
+
     auto& p = processor();
     p.setStateInformation (data, (int) size);
     checkParametersInRange (p);
 
-    // Text reaches the processor as a juce::String, which holds valid UTF-8.
+    // Clipboard text arrives as a juce::String, which can hold any bytes.
     const auto* text = reinterpret_cast<const char*> (data);
-    if (juce::CharPointer_UTF8::isValidString (text, (int) size))
-    {
-        p.presetFromText (juce::String::fromUTF8 (text, (int) size));
-        checkParametersInRange (p);
-    }
+    p.presetFromText (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size)));
+    checkParametersInRange (p);
 
-    // Whatever was read must survive the processor's own state round trip. Values may move by
-    // a rounding step, since a parameter keeps its plain value and converts back and forth.
-    const auto name = p.presetName;
-    const int width = p.uiWidth, height = p.uiHeight;
-    float before[kNumParameters];
-    for (int tag = 0; tag < kNumParameters; ++tag)
-        before[tag] = p.getTaggedParameterNormalised (tag);
-
-    juce::MemoryBlock state;
-    p.getStateInformation (state);
-    p.setStateInformation (state.getData(), (int) state.getSize());
-
-    check (p.presetName == name && p.uiWidth == width && p.uiHeight == height);
-    for (int tag = 0; tag < kNumParameters; ++tag)
-        check (std::abs (p.getTaggedParameterNormalised (tag) - before[tag]) < 1.0e-6f);
+    checkStateRestoresIntoAnotherInstance (p);
     return 0;
 }
