@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Windows x64 builds (scripts/build-windows.sh) as a Windows host sees them: their PE
 # exports and imports, then, under Wine with the Windows build of the host, their identity,
-# parameters and texts, a render of the demo input against the Linux build's, and state saved
-# on one platform restored on the other. Runs under a private Xvfb display of its own.
+# parameters and texts, a render of the demo input against the Linux build's, state saved on one
+# platform restored on the other, the editor opened and closed (with pictures) and the user
+# preset folder. Runs under a private Xvfb display of its own.
 # Usage: scripts/check-windows.sh [windows build, default build-win] [linux build, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -132,6 +133,29 @@ for format in vst3 vst2; do
     run linux "$format-restore-on-linux" restore-state "$plugin_linux" --input "$work/$format-state-linux.bin"
     same "$format-restore-on-linux" "$format-restore-linux" "$format: a Linux state restores other values on Windows"
     grep -q "Reverb Stop: On" "$work/$format-restore-linux.out" || fail "$format: the restored state lost Reverb Stop"
+
+    echo "== $format: the editor opens, follows automation and a resize, reopens and closes"
+    # The picture is taken from here while the editor shows: a picture command started by the
+    # Windows host would be a Linux program, whose end Wine does not report.
+    wine "$host_win" editor "$plugin_win" --hold 3 --automate 1=0.8 --size 1200x400 --reopen \
+        >"$work/$format-editor.out" 2>"$work/$format-editor.err" &
+    editor_pid=$!
+    for _ in $(seq 120); do grep -q '^stage open' "$work/$format-editor.out" && break; sleep 0.5; done
+    import -window root -crop 900x300+0+0 +repage "$work/$format-editor.png" || true
+    if ! wait $editor_pid || grep -q 'JUCE Assertion' "$work/$format-editor.err"; then
+        cat "$work/$format-editor.out" "$work/$format-editor.err" >&2
+        fail "$format: the editor session under Wine"
+    fi
+    sed -i 's/\r$//' "$work/$format-editor.out"
+    for line in "stage open: editor 900x300" "  parameter 1: 0.8 (7.94)" "closed"; do
+        grep -qxF "$line" "$work/$format-editor.out" || { cat "$work/$format-editor.out" >&2; fail "$format: no \"$line\" from the editor session"; }
+    done
+    # A VST2 host cannot resize the plug-in's own view, so only the VST3 build keeps the new size.
+    if [ $format = vst3 ]; then
+        grep -qxF "stage reopen: editor 1200x400" "$work/$format-editor.out" || fail "$format: the editor did not reopen at its new size"
+    fi
+    [ -s "$work/$format-editor.png" ] || fail "$format: no picture of the editor"
+    echo "check-windows: $format editor opened and closed; picture in $work/$format-editor.png"
 done
 
 echo "== user presets: saved by the presets browser under ProgramData, as on Linux"
