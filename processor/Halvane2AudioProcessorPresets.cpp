@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
 // The preset file: declaration, empty line, two-space indentation, CR LF, wrap at 60.
@@ -84,6 +88,17 @@ juce::String presetNameFromPath (const juce::String& path)
     return path.substring (b + 1);
 }
 
+// A regular file, following links (JUCE counts pipes and devices as files too).
+bool isRegularFile (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
 // An editor size read from the state. Digits beyond the int range are saturated rather than
 // wrapped, so they can never land inside the editor's limits.
 int readSize (const juce::String& text)
@@ -150,6 +165,11 @@ void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element)
 bool Halvane2AudioProcessor::savePresetFile (const juce::File& file)
 {
     presetName = readableName (presetNameFromPath (file.getFullPathName()));
+
+    // Only a missing file or a regular one is replaced: the rename below would remove an empty
+    // folder of that name, and spin for half a second on one that holds entries.
+    if (file.exists() && ! isRegularFile (file))
+        return false;
 
     juce::MemoryOutputStream document;
     createPresetElement (*this)->writeTo (document, documentFormat());

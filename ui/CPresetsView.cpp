@@ -37,12 +37,13 @@ std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file)
 }
 
 // A typed name becomes a file name as it is; one that would name another folder or a file
-// outside the preset folder (a separator, "." or "..") or no name at all is refused. Windows
-// also forbids the characters below in file names, and a ':' there would write the preset into
-// a hidden stream of another file (or onto another drive) while the save reported success.
+// outside the preset folder (a separator, "." or "..") or no name at all is refused, and so is a
+// leading '.', which makes a hidden file that the list never shows. Windows also forbids the
+// characters below in file names, and a ':' there would write the preset into a hidden stream of
+// another file (or onto another drive) while the save reported success.
 bool isUsablePresetName (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+    if (name.isEmpty() || name.startsWithChar ('.') || name.containsAnyOf ("/\\"))
         return false;
    #if JUCE_WINDOWS
     if (name.containsAnyOf ("<>:\"|?*"))
@@ -179,11 +180,13 @@ void CPresetsView::paintListBoxItem (int rowNumber, juce::Graphics& g, int width
     const float u = layoutUnit;
     const auto name = presetNames[rowNumber]; // empty when out of range
 
-    // The current preset's row, by its exact name.
+    // The current preset's row, by its exact name. The selection follows it only while the selected
+    // row shows another name: of two rows with one name, the one clicked stays the one DELETE acts on.
     if (name == processor->presetName)
     {
         g.fillAll (kAccent);
-        selectedRow = rowNumber;
+        if (! (juce::isPositiveAndBelow (selectedRow, presetNames.size()) && presetNames[selectedRow] == name))
+            selectedRow = rowNumber;
     }
     else
     {
@@ -353,9 +356,7 @@ void CPresetsView::buttonClicked (juce::Button* button)
             }
             else if (enteringSaveName && presetNameEditor != nullptr)
             {
-                const auto name = presetNameEditor->getText();
-                processor->presetName = name;
-                saveUserPreset (name);
+                saveUserPreset (presetNameEditor->getText());
             }
             // COMMIT also stores the option, as IGNORE does.
             processor->ignoreMixOnPresetLoad = ignoreMixButton->getToggleState();
@@ -384,23 +385,26 @@ void CPresetsView::textEditorReturnKeyPressed (juce::TextEditor& editor)
     if (&editor != presetNameEditor.get())
         return;
 
-    const auto name = editor.getText();
-    processor->presetName = name;
-    saveUserPreset (name);
+    saveUserPreset (editor.getText());
 }
 
 void CPresetsView::saveUserPreset (const juce::String& name)
 {
     const auto file = userPresetFolder.getChildFile (name + kPresetExtension);
 
-    // A refused name fails like any failed save: the browser stays in save mode.
+    // A refused name fails like any failed save: the browser stays in save mode, and the current
+    // preset keeps its name, since nothing was written under the new one.
     if (! isUsablePresetName (name) || file.getParentDirectory() != userPresetFolder)
         return;
 
     const auto shortName = file.getFileNameWithoutExtension();
+    const auto previousName = processor->presetName;
 
     if (! processor->savePresetFile (file))
+    {
+        processor->presetName = previousName;
         return;
+    }
 
     processor->presetName = shortName;
     resized();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -93,4 +95,43 @@ TEST_F (PresetWriteTest, FailedWriteKeepsTheOldFileAndLeavesNothingBehind)
     EXPECT_FALSE (saved);
     EXPECT_EQ (fileBytes (file), oldBytes);
     EXPECT_EQ (folderEntries(), juce::StringArray ("Plate.zelpreset"));
+}
+
+// The target is replaced only when it is missing or a regular file: a folder of that name (empty or
+// not) or a pipe stays as it was and the save fails at once.
+TEST_F (PresetWriteTest, WhatIsNoRegularFileIsNeverReplaced)
+{
+    const auto target = folder.getChildFile ("Other.zelpreset");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> stillThere;
+    };
+    const Case cases[] = {
+        { "empty folder", [&] { target.createDirectory(); }, [&] { return target.isDirectory(); } },
+        { "folder with a file", [&] { target.createDirectory(); target.getChildFile ("inside.txt").replaceWithText ("kept"); },
+          [&] { return target.getChildFile ("inside.txt").loadFileAsString() == "kept"; } },
+        { "link to a folder", [&] { folder.getChildFile ("Elsewhere").createDirectory(); folder.getChildFile ("Elsewhere").createSymbolicLink (target, true); },
+          [&] { return target.isSymbolicLink() && target.isDirectory(); } },
+        { "pipe", [&] { ::mkfifo (target.getFullPathName().toRawUTF8(), 0600); },
+          [&] { struct stat info; return ::lstat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        target.deleteRecursively();
+        folder.getChildFile ("Elsewhere").deleteRecursively();
+        c.make();
+
+        EXPECT_FALSE (processor.savePresetFile (target));
+        EXPECT_TRUE (c.stillThere());
+        EXPECT_FALSE (folderEntries().joinIntoString (" ").contains (".part")) << folderEntries().joinIntoString (", ");
+        target.deleteRecursively();
+    }
+
+    // A link to a preset file is still a file to save over.
+    folder.getChildFile ("Plate.zelpreset").createSymbolicLink (target, true);
+    EXPECT_TRUE (processor.savePresetFile (target));
 }

@@ -384,6 +384,38 @@ TEST_F (PresetsViewTest, DeleteAsksFirstAndOnlyForTheCurrentUserPreset)
     EXPECT_TRUE (isOpen());
 }
 
+// Two files may carry one preset name (one copied in a file manager); the row clicked is the file
+// that DELETE removes, however the list is painted in between.
+TEST_F (PresetsViewTest, DeleteRemovesTheClickedFileOfTwoWithOneName)
+{
+    for (int clicked : { 0, 1 })
+    {
+        SCOPED_TRACE ("clicked row " + juce::String (clicked));
+        presetFolder.deleteRecursively();
+        writePreset ("A Twin.zelpreset", "Twin", 0.125f);
+        writePreset ("B Twin.zelpreset", "Twin", 0.875f);
+        const juce::StringArray files { "A Twin.zelpreset", "B Twin.zelpreset" };
+
+        auto& v = open();
+        showUserList();
+        ASSERT_EQ (v.presetNames, juce::StringArray ("Twin", "Twin"));
+        clickRow (clicked);
+        paintPending();
+        EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (kSize), clicked == 0 ? 0.125f : 0.875f);
+        EXPECT_EQ (v.selectedRow, clicked);
+
+        press (*v.deleteButton);
+        ASSERT_TRUE (v.confirmingDelete);
+        paintPending();
+        EXPECT_EQ (v.selectedRow, clicked);
+        if (clicked == 0)
+            savePicture (*editor, "presets_browser_delete_one_of_two_twins");
+        press (*v.commitButton);
+
+        EXPECT_EQ (namesIn (presetFolder), juce::StringArray (files[1 - clicked]));
+    }
+}
+
 TEST_F (PresetsViewTest, SaveWritesTheTypedNameAndCloses)
 {
     auto& v = open();
@@ -433,14 +465,17 @@ TEST_F (PresetsViewTest, SaveWritesTheTypedNameAndCloses)
     EXPECT_EQ (listed.presetNames, juce::StringArray ("My Plate", "v1.2 Plate.old"));
 }
 
-TEST_F (PresetsViewTest, NamesThatLeaveTheFolderAreRefused)
+TEST_F (PresetsViewTest, NamesThatLeaveTheFolderOrHideInItAreRefused)
 {
     presetFolder.createDirectory();
     const auto outside = tempFolder.getFile();
 
-    for (const char* name : { "../Escaped", "Sub/Folder", "..\\Escaped", "Back\\slash", ".", "..", "", "/tmp/Absolute" })
+    // A leading '.' makes a hidden file, which the list would never show.
+    for (const char* name : { "../Escaped", "Sub/Folder", "..\\Escaped", "Back\\slash", ".", "..", "", "/tmp/Absolute",
+                              ".Hidden", ".zelpreset", "..Two" })
     {
         SCOPED_TRACE (name);
+        processor.presetName = "Before";
         auto& v = open();
         press (*v.saveButton);
         type (name);
@@ -450,9 +485,64 @@ TEST_F (PresetsViewTest, NamesThatLeaveTheFolderAreRefused)
         EXPECT_TRUE (isOpen());
         EXPECT_TRUE (v.enteringSaveName);
         EXPECT_TRUE (v.presetNameEditor->isVisible());
-        EXPECT_EQ (processor.presetName, juce::String (name));
+        EXPECT_EQ (processor.presetName, "Before");
         EXPECT_EQ (namesIn (outside), juce::StringArray ("Presets"));
         EXPECT_FALSE (juce::File ("/tmp/Absolute.zelpreset").exists());
+    }
+}
+
+// Whatever makes the write fail, the browser stays in save mode and the current preset keeps its
+// name, and nothing that was in the folder is removed.
+TEST_F (PresetsViewTest, AFailedSaveKeepsTheNameAndWhatWasThere)
+{
+    const juce::String longName = juce::String::repeatedString ("x", 300); // past 255 bytes a name
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        std::function<void()> fill;
+        juce::StringArray entriesAfter; // of the preset folder, or of the temporary folder when it is a file
+    };
+    const Case cases[] = {
+        { "an empty folder of the file's name", "Plate", [this] { presetFolder.getChildFile ("Plate.zelpreset").createDirectory(); },
+          { "Plate.zelpreset" } },
+        { "a folder of the file's name with a file in it", "Plate",
+          [this] {
+              presetFolder.getChildFile ("Plate.zelpreset").createDirectory();
+              presetFolder.getChildFile ("Plate.zelpreset/inside.txt").replaceWithText ("kept");
+          },
+          { "Plate.zelpreset", "Plate.zelpreset/inside.txt" } },
+        { "a name too long for the file system", longName, [] {}, {} },
+        { "the preset folder is a file", "Plate",
+          [this] {
+              presetFolder.deleteRecursively();
+              presetFolder.replaceWithText ("not a folder");
+          },
+          { "Presets" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presetFolder.deleteRecursively();
+        presetFolder.createDirectory();
+        c.fill();
+
+        auto& v = open();
+        clickRow (4);
+        const auto before = processor.presetName;
+        ASSERT_EQ (before, processor.getFactoryPresetName (4));
+
+        press (*v.saveButton);
+        type (c.name);
+        pressReturn();
+        press (*v.commitButton);
+
+        EXPECT_TRUE (isOpen());
+        EXPECT_TRUE (v.enteringSaveName);
+        EXPECT_EQ (processor.presetName, before);
+        EXPECT_EQ (namesIn (presetFolder.isDirectory() ? presetFolder : tempFolder.getFile()), c.entriesAfter);
+        EXPECT_FALSE (presetFolder.getChildFile ("Plate.zelpreset").existsAsFile());
     }
 }
 
