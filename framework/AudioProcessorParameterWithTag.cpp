@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zel
 {
@@ -146,9 +147,10 @@ juce::String PercentParameter::getTextForValue (float plainValue, int maximumStr
 
 //==============================================================================
 IntegerParameter::IntegerParameter (PluginProcessor* ownerToUse, int tagToUse, const juce::String& name,
-                                    int maximum, int defaultPlain, const juce::StringArray& labels)
+                                    int maximum, int defaultPlain, const juce::StringArray& labels, Reading readingToUse)
     : AudioProcessorParameterWithTag (ownerToUse, tagToUse, name, {}),
-      choices (labels)
+      choices (labels),
+      reading (readingToUse)
 {
     range = juce::NormalisableRange<float> (0.0f, (float) maximum);
     setInitialValue ((float) defaultPlain);
@@ -167,22 +169,53 @@ float IntegerParameter::getValueForText (const juce::String& text) const
     return convertTo0to1 ((float) juce::roundToInt (juce::jlimit ((double) range.start, (double) range.end, number)));
 }
 
+int IntegerParameter::integerFor (float plainValue) const
+{
+    switch (reading)
+    {
+        case Reading::truncated:
+            // Bounded first: a cast of a float beyond int's range is undefined.
+            return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(),
+                                       std::trunc ((double) plainValue));
+        case Reading::aboveHalf:
+            return juce::roundToInt (convertTo0to1 (plainValue) > 0.5f ? range.end : range.start);
+        case Reading::nearest:
+            break;
+    }
+    return juce::roundToInt (plainValue);
+}
+
 juce::String IntegerParameter::getTextForValue (float plainValue, int maximumStringLength) const
 {
     if (choices.isEmpty())
-        return cutToLength (juce::String (juce::roundToInt (plainValue)), maximumStringLength);
+        return cutToLength (juce::String (integerFor (plainValue)), maximumStringLength);
 
     // Labels are returned whole: hosts that cut them would show half a word.
-    return choices[juce::roundToInt (plainValue - range.start)];
+    if (reading == Reading::nearest)
+        return choices[juce::roundToInt (plainValue - range.start)];
+
+    return choices[integerFor (plainValue) - juce::roundToInt (range.start)];
 }
 
 void IntegerParameter::setIntValue (int newValue) { storeValue ((float) newValue); }
-int IntegerParameter::getIntValue() const { return juce::roundToInt (loadValue()); }
+int IntegerParameter::getIntValue() const { return integerFor (loadValue()); }
 float IntegerParameter::getNormalisedIntValue() const { return convertTo0to1 (loadValue()); }
 
 int IntegerParameter::stepToNextValue()
 {
-    int next = juce::roundToInt (loadValue() + 1.0f);
+    int next;
+    if (reading == Reading::nearest)
+    {
+        next = juce::roundToInt (loadValue() + 1.0f);
+    }
+    else
+    {
+        // From the integer the value is read as, so a click never skips what the panel shows;
+        // a value outside the range steps on from the end that the engine takes for it.
+        const int first = juce::roundToInt (range.start), last = juce::roundToInt (range.end);
+        const int current = juce::jlimit (first, last, integerFor (loadValue()));
+        next = current >= last ? first : current + 1;
+    }
 
     if (next > juce::roundToInt (range.end))
         next = juce::roundToInt (range.start);

@@ -92,8 +92,19 @@ public:
 class IntegerParameter : public AudioProcessorParameterWithTag
 {
 public:
+    // How a stored value between two integers is read as one. A parameter whose integer selects
+    // what is heard reads it the way the sound does, so that its text, its stepping and the panel
+    // agree with what plays: a switch truncates toward zero, an on/off toggle is on above half
+    // of its range.
+    enum class Reading
+    {
+        nearest,   // roundToInt: the nearest integer, halfway cases to the even one
+        truncated, // toward zero
+        aboveHalf  // the range's end when the normalised value lies above 0.5, else its start
+    };
+
     IntegerParameter (PluginProcessor* owner, int tag, const juce::String& name, int maximum, int defaultPlain,
-                      const juce::StringArray& labels);
+                      const juce::StringArray& labels, Reading reading = Reading::nearest);
     ~IntegerParameter() override;
 
     float getValueForText (const juce::String& text) const override;
@@ -104,8 +115,13 @@ public:
     virtual float getNormalisedIntValue() const;
     virtual int stepToNextValue();
 
+    // The integer that a plain value means under this parameter's reading.
+    int integerFor (float plainValue) const;
+    Reading getReading() const noexcept { return reading; }
+
 protected:
     juce::StringArray choices;
+    const Reading reading;
 };
 
 } // namespace zel

@@ -22,14 +22,17 @@ Halvane2AudioProcessor::Halvane2AudioProcessor()
     addTaggedParameter (new zel::FloatParameter (this, kPreDelayTime, "Pre-Delay Time", 0.0f, 200.0f, 0.0f));
     addTaggedParameter (new zel::FloatParameter (this, kReverbTime, "Reverb Time", 0.1f, 9.9f, 5.0f));
     addTaggedParameter (new zel::FloatParameter (this, kSize, "Size", 1.0f, 99.0f, 50.0f));
-    addTaggedParameter (new zel::IntegerParameter (this, kLowContour, "Low Contour", 2, 1, kLowContourLabels));
-    addTaggedParameter (new zel::IntegerParameter (this, kHighContour, "High Contour", 2, 2, kHighContourLabels));
-    addTaggedParameter (new zel::IntegerParameter (this, kRolloff, "Rolloff", 2, 0, kLowMedHighLabels));
-    addTaggedParameter (new zel::IntegerParameter (this, kDiffusion, "Diffusion", 2, 0, kLowMedHighLabels));
+    // Switches and toggles read their values as the engine does (tables by truncation, mutes above
+    // half), so the host's text and the panel show what plays.
+    using Reading = zel::IntegerParameter::Reading;
+    addTaggedParameter (new zel::IntegerParameter (this, kLowContour, "Low Contour", 2, 1, kLowContourLabels, Reading::truncated));
+    addTaggedParameter (new zel::IntegerParameter (this, kHighContour, "High Contour", 2, 2, kHighContourLabels, Reading::truncated));
+    addTaggedParameter (new zel::IntegerParameter (this, kRolloff, "Rolloff", 2, 0, kLowMedHighLabels, Reading::truncated));
+    addTaggedParameter (new zel::IntegerParameter (this, kDiffusion, "Diffusion", 2, 0, kLowMedHighLabels, Reading::truncated));
     addTaggedParameter (new zel::GainParameter (this, kInputLevel, "Input Level", -60.0f, 3.0f, 0.0f));
     addTaggedParameter (new zel::PercentParameter (this, kOutputMix, "Output Mix", 0.0f, 100.0f, 50.0f));
-    addTaggedParameter (new zel::IntegerParameter (this, kInputMute, "Input Mute", 1, 0, kOffOnLabels));
-    addTaggedParameter (new zel::IntegerParameter (this, kReverbStop, "Reverb Stop", 1, 0, kOffOnLabels));
+    addTaggedParameter (new zel::IntegerParameter (this, kInputMute, "Input Mute", 1, 0, kOffOnLabels, Reading::aboveHalf));
+    addTaggedParameter (new zel::IntegerParameter (this, kReverbStop, "Reverb Stop", 1, 0, kOffOnLabels, Reading::aboveHalf));
 
     for (int tag = 0; tag < kNumParameters; ++tag)
         parameterChanged (tag);

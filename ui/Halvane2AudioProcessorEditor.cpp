@@ -241,6 +241,13 @@ void Halvane2AudioProcessorEditor::buttonClicked (juce::Button* button)
     }
 }
 
+int Halvane2AudioProcessorEditor::integerValue (int tag) const
+{
+    if (auto* p = dynamic_cast<zel::IntegerParameter*> (audioProcessor.getTaggedParameter (tag)))
+        return p->getIntValue();
+    return 0;
+}
+
 void Halvane2AudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
     const int tag = slider->getComponentID().getIntValue();
@@ -275,7 +282,8 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
         g.fillEllipse (x, y, ledSize, ledSize);
     };
 
-    // LED rows of the switches: LED i is lit when i is the parameter's value.
+    // LED rows of the switches: LED i is lit when i is the parameter's value, read as the engine
+    // reads it.
     struct Row
     {
         int tag;
@@ -284,7 +292,7 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
     for (const auto& row : { Row { kLowContour, 30, 17, 0, -1.75 }, Row { kHighContour, 41.75, 19, 0, -1.75 },
                              Row { kDiffusion, 46.1, 7.25, 0, -1.9 }, Row { kRolloff, 35.75, 28.5, 3.7, 0 } })
     {
-        const int value = (int) audioProcessor.getTaggedParameterPlain (row.tag);
+        const int value = integerValue (row.tag);
         float x = row.x == std::floor (row.x) ? (float) row.x * u : scaledF (row.x, u);
         float y = row.y == std::floor (row.y) ? (float) row.y * u : scaledF (row.y, u);
         const float dx = scaledF (row.dx, u), dy = scaledF (row.dy, u);
@@ -318,12 +326,12 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
         g.fillEllipse (b.reduced (corner));
     }
 
-    // Toggles: red when on.
+    // Toggles: red when on, by the rule that mutes.
     for (const auto& [button, tag] : { std::pair { inputMuteButton.get(), (int) kInputMute },
                                        std::pair { reverbStopButton.get(), (int) kReverbStop } })
     {
         const auto b = button->getBounds().toFloat();
-        g.setColour ((int) audioProcessor.getTaggedParameterPlain (tag) != 0 ? accent : panel);
+        g.setColour (integerValue (tag) != 0 ? accent : panel);
         g.fillEllipse (b);
         g.setColour (frame);
         g.drawEllipse (b, scaledF (0.25, u));

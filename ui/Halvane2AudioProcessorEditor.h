@@ -63,6 +63,8 @@ private:
     };
     std::array<Placement, 13> placements() const;
     void updateSlider (int tag);
+    // A switch's or toggle's value as the integer its parameter reads it as.
+    int integerValue (int tag) const;
     template <typename Overlay, typename... Args>
     void toggleOverlay (std::unique_ptr<Overlay>& overlay, Args&&... args);
 

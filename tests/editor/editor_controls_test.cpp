@@ -19,6 +19,11 @@ TEST_F (EditorTest, SwitchAndToggleClicksStepTheirParameterInOneGestureEachAndAp
         { kHighContour, 0.0f, { 1.0f } },
         { kInputMute, 0.0f, { 1.0f, 0.0f } },
         { kReverbStop, 1.0f, { 0.0f, 1.0f } },
+        // Values between the integers, as host automation leaves them, step from what plays.
+        { kDiffusion, 0.9f, { 1.0f } },
+        { kLowContour, 1.9f, { 2.0f } },
+        { kInputMute, 0.5f, { 1.0f } },
+        { kReverbStop, 0.6f, { 0.0f } },
     };
 
     auto& e = openEditor();

@@ -37,6 +37,53 @@ TEST_F (EditorTest, EachSwitchLightsTheLedOfItsValue)
     (void) e;
 }
 
+// Hosts set values between the integers (sliders, automation ramps). The LED that is lit, the
+// toggle's disc and the host's text must name the same setting, and one click goes to the next.
+TEST_F (EditorTest, ThePanelShowsWhatTheHostsTextNamesAndAClickGoesToTheNext)
+{
+    auto& e = openEditor();
+    settle();
+
+    const auto shown = [&] (int tag)
+    {
+        const auto image = snapshot();
+        for (auto& row : kRowsAt900)
+            if (row.tag == tag)
+            {
+                int lit = -1;
+                for (int i = 0; i < 3; ++i)
+                    if (isLit (image, row.leds[i].x, row.leds[i].y, 9.0f))
+                        lit = lit < 0 ? i : 99; // two lit LEDs show nothing sensible
+                return lit;
+            }
+        const auto centre = (tag == kInputMute ? e.inputMuteButton : e.reverbStopButton)->getBounds().getCentre();
+        return image.getPixelAt (centre.x, centre.y) == juce::Colour (CustomLookAndFeel::accentColour) ? 1 : 0;
+    };
+
+    for (int tag : { (int) kLowContour, (int) kHighContour, (int) kRolloff, (int) kDiffusion, (int) kInputMute, (int) kReverbStop })
+    {
+        auto* param = processor.getTaggedParameter (tag);
+        juce::StringArray labels;
+        for (int v = 0; v <= (int) param->getMaximum(); ++v)
+            labels.add (param->getTextForValue ((float) v, 0));
+
+        for (float n : { 0.2f, 0.45f, 0.5f, 0.55f, 0.6f, 0.7f, 0.95f, 1.0f })
+        {
+            SCOPED_TRACE (param->getName (64) + " at " + juce::String (n));
+            param->setValueNotifyingHost (n);
+            const int named = labels.indexOf (param->getText (n, 0));
+            ASSERT_GE (named, 0);
+            EXPECT_EQ (shown (tag), named);
+
+            HostEventRecorder host (processor);
+            dynamic_cast<juce::Button*> (child (tag))->triggerClick();
+            runMessageLoop (100, [&] { return ! host.events.empty(); });
+            EXPECT_EQ (labels.indexOf (param->getCurrentText (0)), (named + 1) % labels.size());
+            EXPECT_EQ (shown (tag), (named + 1) % labels.size());
+        }
+    }
+}
+
 TEST_F (EditorTest, MetersLightOneLedPerNinthOfTheLevelAboveTheAlwaysLitBottom)
 {
     auto& e = openEditor();

@@ -160,6 +160,48 @@ TEST_F (ParameterFixture, StepToNextValueWrapsSilently)
     EXPECT_TRUE (processor.changedTags.empty());
 }
 
+// A switch reads a value between two integers by truncation and a toggle by its upper half, as
+// the engine does; the label, the integer and the next step all follow that one reading.
+TEST_F (ParameterFixture, IntegerParameterReadingsAgreeForLabelIntegerAndStep)
+{
+    using Reading = zel::IntegerParameter::Reading;
+    auto& nearest = add<zel::IntegerParameter> (0, "Rolloff", 2, 0, juce::StringArray { "Low", "Med", "High" });
+    auto& truncated = add<zel::IntegerParameter> (1, "Diffusion", 2, 0, juce::StringArray { "Low", "Med", "High" },
+                                                  Reading::truncated);
+    auto& aboveHalf = add<zel::IntegerParameter> (2, "Input Mute", 1, 0, juce::StringArray { "Off", "On" },
+                                                  Reading::aboveHalf);
+    auto& unlabelled = add<zel::IntegerParameter> (3, "Count", 2, 0, juce::StringArray(), Reading::truncated);
+
+    const struct { zel::IntegerParameter* p; float plain; const char* text; int integer; int step; } cases[] = {
+        // The framework's default keeps JUCE's rounding, halfway to even.
+        { &nearest, 0.9f, "Med", 1, 2 },     { &nearest, 1.5f, "High", 2, 2 },    { &nearest, 0.5f, "Low", 0, 2 },
+        { &truncated, 0.0f, "Low", 0, 1 },   { &truncated, 0.9f, "Low", 0, 1 },   { &truncated, 1.0f, "Med", 1, 2 },
+        { &truncated, 1.9f, "Med", 1, 2 },   { &truncated, 2.0f, "High", 2, 0 },
+        { &aboveHalf, 0.0f, "Off", 0, 1 },   { &aboveHalf, 0.5f, "Off", 0, 1 },   { &aboveHalf, 0.51f, "On", 1, 0 },
+        { &aboveHalf, 0.6f, "On", 1, 0 },    { &aboveHalf, 1.0f, "On", 1, 0 },    { &aboveHalf, 0.49f, "Off", 0, 1 },
+        { &unlabelled, 1.7f, "1", 1, 2 },
+        // Outside the range (only the silent setter stores such values): no label, the step wraps,
+        // and numbers beyond int's range are read without overflow.
+        { &truncated, 5.0f, "", 5, 0 },      { &truncated, 3.0e9f, "", std::numeric_limits<int>::max(), 0 },
+        { &truncated, -3.0e9f, "", std::numeric_limits<int>::min(), 1 },
+        { &aboveHalf, 7.0f, "On", 1, 0 },    { &aboveHalf, -2.0f, "Off", 0, 1 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.p->getName (64) + " at " + juce::String (c.plain));
+        c.p->setPlainValue (c.plain);
+        EXPECT_EQ (c.p->getCurrentText (0), c.text);
+        if (c.plain >= 0.0f && c.plain <= c.p->getMaximum()) // what a host asks for the same value
+        {
+            EXPECT_EQ (c.p->getText (c.p->convertTo0to1 (c.plain), 0), c.text);
+        }
+        EXPECT_EQ (c.p->getIntValue(), c.integer);
+        EXPECT_EQ (c.p->stepToNextValue(), c.step);
+        EXPECT_EQ (c.p->getPlainValue(), (float) c.step);
+    }
+    EXPECT_TRUE (processor.changedTags.empty());
+}
+
 // Hosts and typed texts can hand any float. A NaN would pass every later range check (each
 // comparison is false) and index tables or enter the tank, so every entry point refuses it and
 // keeps the value; infinity is clamped like any other value outside the range.

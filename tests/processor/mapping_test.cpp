@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace enginetest;
 
 namespace
@@ -24,6 +26,18 @@ struct Mapping : ::testing::Test
     {
         setPlain (p, tag, plain);
         settle (p);
+    }
+
+    static int indexOf (float value, std::initializer_list<float> table)
+    {
+        int i = 0;
+        for (float entry : table)
+        {
+            if (std::abs (value - entry) < 1e-6f)
+                return i;
+            ++i;
+        }
+        return -1;
     }
 
     static int multitapSamples (float ms)
@@ -121,12 +135,12 @@ TEST_F (Mapping, RolloffFollowsTheRateAndRefusesAnUnstableDamper)
     EXPECT_FLOAT_EQ (p.damperB.damping, 0.001f);
 }
 
-TEST_F (Mapping, SwitchesTruncateWhileLabelsRound)
+TEST_F (Mapping, SwitchesAndTheirLabelsTruncate)
 {
     p.getTaggedParameter (kDiffusion)->setValue (0.95f); // plain 1.9, as host automation sets it
     settle (p);
     EXPECT_FLOAT_EQ (p.modDiffuserA.coefficient, 0.7f);
-    EXPECT_EQ (p.getTaggedParameterText (kDiffusion, 0), "High");
+    EXPECT_EQ (p.getTaggedParameterText (kDiffusion, 0), "Med");
 
     const struct { int tag; float plain; float expectedDb; } contours[] = {
         { kLowContour, 0.0f, -6.0f }, { kLowContour, 2.0f, 6.0f }, { kHighContour, 0.0f, -12.0f }, { kHighContour, 1.0f, -6.0f },
@@ -151,6 +165,47 @@ TEST_F (Mapping, SwitchesTruncateWhileLabelsRound)
         p.parameterChanged (kDiffusion);
         settle (p);
         EXPECT_FLOAT_EQ (p.modDiffuserA.coefficient, c.coefficient) << c.plain;
+    }
+}
+
+// Host sliders and automation ramps set every value in between: whatever the host sets, the text
+// it shows for a switch or toggle names the setting the engine plays.
+TEST_F (Mapping, TheHostsTextNamesWhatTheEnginePlaysAtEveryValue)
+{
+    // Off (0) plays the unmuted target, On (1) the muted one.
+    const auto muted = [] (float target, float unmuted) { return target == unmuted ? 0 : (target == 1e-12f * unmuted ? 1 : -1); };
+    const struct
+    {
+        int tag;
+        std::function<int()> played; // the index of the setting the engine has, -1 for none
+    } cases[] = {
+        { kLowContour, [&] { return indexOf (p.lowShelfA.gain_db, { -6.0f, 0.0f, 6.0f }); } },
+        { kHighContour, [&] { return indexOf (p.highShelfA.gain_db, { -12.0f, -6.0f, 0.0f }); } },
+        { kRolloff, [&] { return indexOf (p.damperA.damping, { 0.5f, 0.2f, 0.0005f }); } },
+        { kDiffusion, [&] { return indexOf (p.modDiffuserA.coefficient, { 0.56f, 0.7f, 0.8f }); } },
+        { kInputMute, [&] { return muted (p.inputSmoother.target, 1.0f); } },
+        { kReverbStop, [&] { return muted (p.wetSmoother.target, p.wetMixGain); } },
+    };
+
+    std::vector<float> values;
+    for (int i = 0; i <= 400; ++i)
+        values.push_back ((float) i / 400.0f);
+    for (float edge : { 0.4999f, 0.5001f, 0.9999f, 0.0001f })
+        values.push_back (edge);
+
+    for (auto& c : cases)
+    {
+        auto* param = p.getTaggedParameter (c.tag);
+        juce::StringArray labels;
+        for (int v = 0; v <= (int) param->getMaximum(); ++v)
+            labels.add (param->getTextForValue ((float) v, 0));
+        for (float n : values)
+        {
+            param->setValue (n);
+            settle (p);
+            const auto text = param->getText (n, 0);
+            EXPECT_EQ (labels.indexOf (text), c.played()) << param->getName (64) << " at " << n << " shows " << text;
+        }
     }
 }
 
