@@ -18,6 +18,7 @@ CAboutSplash::CAboutSplash() : linkButton (new juce::TextButton())
     linkButton->setButtonText ("");
     // Invisible but still clickable: the red link text painted by the overlay marks it.
     linkButton->setAlpha (0.0f);
+    linkButton->setWantsKeyboardFocus (false); // keys stay with the host
     linkButton->addListener (this);
 }
 

@@ -69,6 +69,8 @@ CPresetsView::CPresetsView (Halvane2AudioProcessor* p, const juce::File& presetF
     presetListBox.setColour (juce::ListBox::textColourId, kText);
     presetListBox.setColour (juce::ListBox::backgroundColourId, kPanel);
     presetListBox.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, kDimText);
+    // Only the name field takes keys; the list's own keys would swallow the host's.
+    presetListBox.setWantsKeyboardFocus (false);
     addAndMakeVisible (presetListBox);
 
     listMode = 1;
@@ -107,6 +109,7 @@ CPresetsView::CPresetsView (Halvane2AudioProcessor* p, const juce::File& presetF
     for (const auto& spec : specs)
     {
         spec.button->setAlpha (0.0f);
+        spec.button->setWantsKeyboardFocus (false);
         spec.button->addListener (this);
     }
 

@@ -82,6 +82,8 @@ Halvane2AudioProcessorEditor::Halvane2AudioProcessorEditor (Halvane2AudioProcess
         button->setButtonText ({});
         button->setAlpha (0.0f); // takes the mouse, never drawn
         button->setClickingTogglesState (false);
+        // Keys belong to the host: a focused button would click itself on Return or space.
+        button->setWantsKeyboardFocus (false);
         button->addListener (this);
         return button;
     };
