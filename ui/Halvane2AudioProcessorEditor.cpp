@@ -138,6 +138,16 @@ void Halvane2AudioProcessorEditor::resized()
     {
         const int fitted = juce::jlimit (kMinWidth, kMaxWidth, juce::jmin (width, 3 * height));
         setSize (fitted, juce::roundToInt (fitted / 3.0));
+        // A format layer that is itself sizing the editor for the host (VST3 onSize) ignores the
+        // size the editor takes meanwhile, and the host's window stays at the refused size with
+        // black around the panel. Told again once that call is over, the layer asks the host to
+        // take the panel's size.
+        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<Component> (this)]
+        {
+            if (self != nullptr)
+                if (auto* layer = self->getParentComponent())
+                    layer->childBoundsChanged (self.getComponent());
+        });
         return;
     }
     layoutUnit = (float) (width * 0.01);

@@ -1,6 +1,8 @@
 // The editor's size, the layout of its controls and its overlays.
 #include "EditorTestSupport.h"
 
+#include <vector>
+
 namespace
 {
 using namespace halvane2test;
@@ -202,3 +204,57 @@ TEST_F (EditorTest, TheLookAndFeelIsTheDefaultWhileTheEditorLivesAndNotAfter)
     EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), own);
 }
 } // namespace
+
+namespace
+{
+// Stands in for a format layer between the host's window and the editor: while it sizes the
+// editor for the host it ignores the editor's own changes (as JUCE's VST3 and VST2 layers do),
+// and every change it hears of afterwards is a size it would ask the host's window to take.
+class FormatLayer : public juce::Component
+{
+public:
+    void hostResizes (int width, int height)
+    {
+        const juce::ScopedValueSetter<bool> sizing (sizingForHost, true);
+        setSize (width, height);
+        if (auto* e = getChildComponent (0))
+            e->setBounds (getLocalBounds());
+    }
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (! sizingForHost)
+            askedOfHost.push_back (child->getBounds().withPosition (0, 0));
+    }
+    bool sizingForHost = false;
+    std::vector<juce::Rectangle<int>> askedOfHost;
+};
+} // namespace
+
+TEST_F (EditorTest, AHostSizeTheEditorRefusesIsAnsweredWithTheSizeItTookOnceTheHostsCallIsOver)
+{
+    auto& e = openEditor();
+    FormatLayer layer;
+    layer.setSize (e.getWidth(), e.getHeight());
+    e.removeFromDesktop();
+    layer.addAndMakeVisible (e);
+
+    const struct
+    {
+        int width, height;
+        std::vector<juce::Rectangle<int>> asked;
+    } cases[] = {
+        { 1000, 700, { { 0, 0, 1000, 333 } } }, // the frame pulled off the ratio
+        { 1200, 400, {} },                      // a size the editor takes as it is
+        { 3000, 1000, { { 0, 0, 1800, 600 } } },
+    };
+    for (auto& c : cases)
+    {
+        layer.askedOfHost.clear();
+        layer.hostResizes (c.width, c.height);
+        EXPECT_TRUE (layer.askedOfHost.empty()) << "told during the host's own call";
+        runMessageLoop (50);
+        EXPECT_EQ (layer.askedOfHost, c.asked) << c.width << " x " << c.height;
+    }
+
+    layer.removeChildComponent (&e);
+}
