@@ -27,6 +27,23 @@ protected:
         runMessageLoop (20);
     }
 
+    // A click inside a host's window, where the editor is a child window: the window manager
+    // moves the input focus to the host's window on the press, and the plug-in's window takes
+    // it back while it handles the press; the focus comes back after the release, which the
+    // window system had queued already.
+    void clickEmbeddedAt (juce::Point<int> local)
+    {
+        const auto at = local.toFloat();
+        const auto time = juce::Time::currentTimeMillis() + (clicks++) * 1000;
+        peer().handleFocusLoss();
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, time);
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), 0.0f,
+                                 0.0f, time + 50);
+        peer().handleFocusGain();
+        runMessageLoop (20);
+    }
+
     // Presses each key a host may use; returns the keys that the editor used.
     std::string keysTaken()
     {
@@ -145,5 +162,30 @@ TEST_F (EditorKeys, OnlyTheNameFieldTakesKeysAndOnlyWhileItShows)
     EXPECT_EQ (keysTaken(), "");
     EXPECT_FALSE (showing (e.aboutSplash.get()));
     EXPECT_FALSE (showing (e.presetsView.get()));
+}
+
+TEST_F (EditorKeys, InsideAHostsWindowAClickIntoTheNameFieldMakesItTakeTheTyping)
+{
+    auto& e = openEditor();
+    settle();
+    const auto typed = [&] (const juce::String& text)
+    {
+        for (auto c : text)
+            peer().handleKeyPress (juce::KeyPress (0, {}, c));
+        auto* field = e.presetsView != nullptr ? e.presetsView->presetNameEditor.get() : nullptr;
+        return (field != nullptr ? field->getText() : juce::String ("(no field)")).toStdString();
+    };
+
+    // The presets hot spot, SAVE, the field; then a row and IGNORE, and the field again.
+    clickEmbeddedAt ({ 830, 265 });
+    ASSERT_TRUE (showing (e.presetsView.get()));
+    clickEmbeddedAt ({ 625, 261 });
+    EXPECT_EQ (typed ("Ab"), "Ab");
+    clickEmbeddedAt ({ 670, 87 });
+    EXPECT_EQ (typed ("c"), "Abc");
+    clickEmbeddedAt ({ 200, 30 });
+    clickEmbeddedAt ({ 540, 24 });
+    clickEmbeddedAt ({ 670, 87 });
+    EXPECT_EQ (typed ("d"), "Abcd");
 }
 } // namespace
