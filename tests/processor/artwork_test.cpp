@@ -30,3 +30,26 @@ TEST (Artwork, DrawsExactlyTheThreeToOnePanel)
         }
     EXPECT_GT (dark, 90 * 30 / 2);
 }
+
+// The labels are glyph outlines placed at 100 units to the em and scaled to their size. At the
+// editor's first size of 900 x 300 the artwork is drawn one to one, and a label much below 7.5
+// pixels blurs there (a "9" reads as an "8", a "G" as an "O").
+TEST (Artwork, NoLabelIsSmallerThanItCanBeReadAt900By300)
+{
+    const auto svg = juce::parseXML (juce::String::fromUTF8 (BinaryData::bg_svg, BinaryData::bg_svgSize));
+    ASSERT_NE (svg, nullptr);
+
+    int labels = 0;
+    float smallest = 1000.0f;
+    for (auto* g : svg->getChildWithTagNameIterator ("g"))
+    {
+        const auto transform = g->getStringAttribute ("transform");
+        if (! transform.contains ("scale("))
+            continue;
+        const float pixels = 100.0f * transform.fromFirstOccurrenceOf ("scale(", false, false).getFloatValue();
+        smallest = juce::jmin (smallest, pixels);
+        ++labels;
+    }
+    EXPECT_GT (labels, 50);
+    EXPECT_GE (smallest, 7.5f);
+}

@@ -17,6 +17,8 @@ from fontTools.ttLib import TTFont
 
 U = 9.0
 W, H = 900, 300
+# Stroke that thickens the small labels' outlines, in pixels at 900 x 300.
+SMALL_BOLD = 0.3
 
 PANEL = "#232323"
 FRAME = "#515151"
@@ -157,8 +159,10 @@ class Panel:
         return sum(self.face.advance(c) for c in s) * size + track * size * max(0, len(s) - 1)
 
     def text(self, s, x, y, size, fill=TEXT, anchor="start", track=0.0,
-             engrave=True, opacity=None, vcentre=False):
-        """Draws s with its baseline at y; vcentre puts the cap height's middle at y."""
+             engrave=True, opacity=None, vcentre=False, bold=0.0):
+        """Draws s with its baseline at y; vcentre puts the cap height's middle at y.
+        bold strokes the outlines that many pixels wide: Abel's hairline stems
+        blur into their neighbours at the small sizes."""
         if vcentre:
             y += self.face.cap * size / 2
         w = self.width(s, size, track)
@@ -176,6 +180,9 @@ class Panel:
             pos += (self.face.advance(c) + track) * Face.EM
         body = "".join(uses)
         op = f' fill-opacity="{opacity}"' if opacity is not None else ""
+        if bold:
+            op += (f' stroke="{fill}" stroke-width="{n(bold / k)}" stroke-linejoin="round"'
+                   + (f' stroke-opacity="{opacity}"' if opacity is not None else ""))
         if engrave and size >= 7.5:
             # A dark edge just above the letters reads as a cut into the plate.
             self.add(f'<g transform="translate({n(x - 0.35)} {n(y - 0.55)}) scale({k:.4g})" '
@@ -281,7 +288,8 @@ def build(face):
         p.recess(bx, by, bw, bh, 3, "url(#glass)", 1.2)
         p.rect(bx + 2, by + 2, bw - 4, bh * 0.42, "#fff", 2, ' fill-opacity="0.025"')
         p.text(title, bx + 1, by + bh + 12, 8.5, anchor="start", track=0.14)
-        p.text(unit, bx + bw - 1, by + bh + 12, 7.5, anchor="end", track=0.14, fill=TEXT, opacity="0.6")
+        p.text(unit, bx + bw - 1, by + bh + 12, 7.5, anchor="end", track=0.14, fill=TEXT, opacity="0.75",
+               engrave=False, bold=SMALL_BOLD)
 
         x, y, s = int(kx * U), int(ky * U), int(ks * U)
         cx, cy = x + 0.5 * s, y + 0.5 * s
@@ -305,8 +313,8 @@ def build(face):
         for label, a in ((lo, -144), (hi, 144)):
             r = disc + 13
             ar = math.radians(a)
-            p.text(label, cx + r * math.sin(ar), cy - r * math.cos(ar) + 2.5, 7, anchor="middle",
-                   fill=TEXT, opacity="0.75")
+            p.text(label, cx + r * math.sin(ar), cy - r * math.cos(ar) + 2.8, 7.6, anchor="middle",
+                   fill=TEXT, opacity="0.85", engrave=False, bold=SMALL_BOLD)
 
     for y in (int(10.5 * U) + 6, int(20.5 * U) + 6):
         p.path(f"M16 {n(y)}H236", stroke="#000", sw=0.8, extra=' stroke-opacity="0.6"')
@@ -327,7 +335,8 @@ def build(face):
                f"V{n(y1 - r)}Q{n(x0)} {n(y1)} {n(x0 + r)} {n(y1)}H{n(x1 - r)}"
                f"Q{n(x1)} {n(y1)} {n(x1)} {n(y1 - r)}V{n(y0 + r)}Q{n(x1)} {n(y0)} {n(x1 - r)} {n(y0)}"
                f"H{n(tcx + tw / 2 + 6)}", stroke=FRAME, sw=0.8)
-        p.text(title, tcx, y0 + 2.6, 7.5, fill=TEXT, opacity="0.6", anchor="middle", track=0.28)
+        p.text(title, tcx, y0 + 2.6, 7.5, fill=TEXT, opacity="0.75", anchor="middle", track=0.28,
+               engrave=False, bold=SMALL_BOLD)
 
     def leds(x, y, dx, dy):
         pts = []
@@ -377,7 +386,8 @@ def build(face):
     switch_seat(dxs, dys, dss)
     pts = leds(46.1 * U, 7.25 * U, 0, -1.9 * U)
     for (lx, ly), lab in zip(pts, ("LOW", "MED", "HIGH")):
-        p.text(lab, lx - 9.5, ly, 7.2, anchor="end", track=0.1, vcentre=True, opacity="0.85")
+        p.text(lab, lx - 9.5, ly, 8, anchor="end", track=0.1, vcentre=True, opacity="0.9",
+               engrave=False, bold=SMALL_BOLD)
     group("DIFFUSION", 384, 22, 486, 82)
 
     # Contour: two switches side by side, their LED columns to the left.
@@ -391,10 +401,10 @@ def build(face):
 
     lows = leds(30 * U, 17 * U, 0, -1.75 * U)
     for (lx, ly), lab in zip(lows, ("X.5", "X1", "X1.5")):
-        p.text(lab, lx + 9.5, ly, 7.2, anchor="start", vcentre=True, opacity="0.85")
+        p.text(lab, lx + 9.5, ly, 8, anchor="start", vcentre=True, opacity="0.9", engrave=False, bold=SMALL_BOLD)
     highs = leds(41.75 * U, 19 * U, 0, -1.75 * U)
     for (lx, ly), lab in zip(highs, ("X.25", "X.5", "X1")):
-        p.text(lab, lx - 9.5, ly, 7.2, anchor="end", vcentre=True, opacity="0.85")
+        p.text(lab, lx - 9.5, ly, 8, anchor="end", vcentre=True, opacity="0.9", engrave=False, bold=SMALL_BOLD)
     p.text("LOW", lows[2][0], lows[2][1] - 13, 7.5, anchor="middle", track=0.14)
     p.text("HIGH", highs[2][0], highs[2][1] - 13, 7.5, anchor="middle", track=0.14)
     p.text("LOW", cx0 + cs / 2, cy0 + cs + 15, 8.5, anchor="middle", track=0.14)
@@ -404,7 +414,7 @@ def build(face):
     switch_seat(rx0, ry0, rs)
     rolls = leds(35.75 * U, 28.5 * U, 3.7 * U, 0)
     for (lx, ly), lab in zip(rolls, ("LOW", "MED", "HIGH")):
-        p.text(lab, lx, ly - 10.5, 7.2, anchor="middle", track=0.1, opacity="0.85")
+        p.text(lab, lx, ly - 10.5, 8, anchor="middle", track=0.1, opacity="0.9", engrave=False, bold=SMALL_BOLD)
     group("ROLLOFF", 306, 212, 486, 280)
 
     # ---- Levels module -----------------------------------------------------
@@ -420,10 +430,11 @@ def build(face):
             db = 20 * math.log10(k / 9)
             lab = f"{db:.1f}".rstrip("0").rstrip(".") if abs(db - round(db)) > 0.25 else str(round(db))
             lab = lab.replace("-", "\u2013")
-            p.text(lab, (mlx + mrx + U) / 2, y + U / 2, 6.2, anchor="middle", vcentre=True,
-                   engrave=False, opacity="0.7")
-    p.text("SIG", (mlx + mrx + U) / 2, 21 * U + U / 2, 5.8, anchor="middle", vcentre=True,
-           engrave=False, opacity="0.55", track=0.1)
+            p.text(lab, (mlx + mrx + U) / 2, y + U / 2, 8.4, anchor="middle", vcentre=True,
+                   engrave=False, opacity="0.9", bold=SMALL_BOLD)
+    # The bottom LED is lit whenever the meter runs: a pilot lamp, not a signal indicator.
+    p.text("PWR", (mlx + mrx + U) / 2, 21 * U + U / 2, 7.5, anchor="middle", vcentre=True,
+           engrave=False, opacity="0.8", track=0.06, bold=SMALL_BOLD)
     p.text("PEAK", (mlx + mrx + U) / 2, 34, 8.5, anchor="middle", track=0.14)
     p.text("L", mlx + U / 2, 21 * U + U + 20, 8, anchor="middle")
     p.text("R", mrx + U / 2, 21 * U + U + 20, 8, anchor="middle")
@@ -444,9 +455,11 @@ def build(face):
             (maj if major else mnr).append(seg)
             if label:
                 if labels_left:
-                    p.text(label, x - 0.5, ty, 6.8, anchor="end", vcentre=True, opacity="0.8")
+                    p.text(label, x - 0.5, ty, 7.5, anchor="end", vcentre=True, opacity="0.9",
+                           engrave=False, bold=SMALL_BOLD)
                 else:
-                    p.text(label, x + w + 0.5, ty, 6.8, anchor="start", vcentre=True, opacity="0.8")
+                    p.text(label, x + w + 0.5, ty, 7.5, anchor="start", vcentre=True, opacity="0.9",
+                           engrave=False, bold=SMALL_BOLD)
         p.path("".join(maj), stroke=TEXT, sw=0.9, extra=' stroke-opacity="0.85"')
         p.path("".join(mnr), stroke=TEXT, sw=0.6, extra=' stroke-opacity="0.45"')
         p.text(title, cx, 34, 8.5, anchor="middle", track=0.14)
@@ -473,8 +486,10 @@ def build(face):
         p.circle(cx, cy + 1, bs / 2 + 5.5, "#000", ' fill-opacity="0.6"')
         p.circle(cx, cy, bs / 2 + 5, "url(#toggleRing)")
         p.circle(cx, cy, bs / 2 + 0.8, "#0a0a0a")
-        p.text("OFF", cx - bs / 2 - 8, cy, 6.3, anchor="end", vcentre=True, track=0.1, opacity="0.7")
-        p.text("ON", cx + bs / 2 + 8, cy, 6.3, anchor="start", vcentre=True, track=0.1, opacity="0.7")
+        p.text("OFF", cx - bs / 2 - 7, cy, 7.5, anchor="end", vcentre=True, track=0.1, opacity="0.85",
+               engrave=False, bold=SMALL_BOLD)
+        p.text("ON", cx + bs / 2 + 7, cy, 7.5, anchor="start", vcentre=True, track=0.1, opacity="0.85",
+               engrave=False, bold=SMALL_BOLD)
         p.text(title, cx, by - 10, 8.5, anchor="middle", track=0.14)
 
     # ---- Name module ------------------------------------------------------
@@ -484,8 +499,8 @@ def build(face):
     p.text("2", ax + 5 + w1 + 0.6, 30, 27, fill=RED)
     p.text("Corvell, Inc.", ax + 6, 41.5, 8.5, track=0.08, opacity="0.6")
     p.rect(ax + 5, 50, 108, 1.6, RED)
-    p.text("STEREO PLATE", ax + 5, 65, 7.5, fill=TEXT, opacity="0.5", track=0.3)
-    p.text("REVERBERATOR", ax + 5, 75, 7.5, fill=TEXT, opacity="0.5", track=0.3)
+    p.text("STEREO PLATE", ax + 5, 65, 7.5, fill=TEXT, opacity="0.65", track=0.3, engrave=False, bold=SMALL_BOLD)
+    p.text("REVERBERATOR", ax + 5, 75, 7.5, fill=TEXT, opacity="0.65", track=0.3, engrave=False, bold=SMALL_BOLD)
     # Vent grille.
     for i in range(12):
         y = 96 + i * 11
