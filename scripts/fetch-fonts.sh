@@ -4,7 +4,7 @@
 #   Abel-OFL.txt       its copyright notice and licence
 #   led.ttf            Barlow Condensed SemiBold Italic, the read-out face, from the npm package
 #                      @expo-google-fonts/barlow-condensed@0.4.1 (SIL OFL 1.1)
-#   led-OFL.txt        its copyright notice and licence
+#   BarlowCondensed-OFL.txt  its copyright notice and licence
 # The fonts are never committed. Each npm download is checked against a pinned SHA-256 and kept in
 # a cache (HALVANE2_FONT_CACHE, default ~/.cache/halvane2-fonts) so later runs work offline.
 # Idempotent: a folder that already holds the right files is left as it is.
@@ -47,8 +47,8 @@ fetch() {
 fetch Abel-Regular Abel "@expo-google-fonts/abel@0.4.0" \
     package/400Regular/Abel_400Regular.ttf \
     8598fde76842471846dee0c335ed650c9071c89639e681c5681ba9c9a3e3ee9b
-# The read-out face keeps the resource name led_ttf. Its figures are condensed, so "200.00" fits
-# the 10 u read-out boxes at every editor size.
-fetch led led "@expo-google-fonts/barlow-condensed@0.4.1" \
+# The read-out face keeps the resource name led_ttf; its licence is named after the font. Its
+# figures are condensed, so "200.00" fits the 10 u read-out boxes at every editor size.
+fetch led BarlowCondensed "@expo-google-fonts/barlow-condensed@0.4.1" \
     package/600SemiBold_Italic/BarlowCondensed_600SemiBold_Italic.ttf \
     dab6257856429367c51450704f8342639b7dd619bfc0d307ece477b6d4d8ef61

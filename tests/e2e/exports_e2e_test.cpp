@@ -1,9 +1,10 @@
-// What each built library exports: its format's entry points and nothing else, so that two
-// plug-ins in one host process never bind to each other's code.
+// What each build delivers: its format's entry points and nothing else, so that two plug-ins in
+// one host process never bind to each other's code, and the licences of the fonts it embeds.
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -53,5 +54,34 @@ TEST (Exports, EachLibraryExportsOnlyItsFormatsEntryPoints)
         ASSERT_TRUE (c.library.existsAsFile()) << c.library.getFullPathName();
         juce::String error;
         EXPECT_EQ (definedDynamicSymbols (c.library, error), c.entryPoints) << c.format << " " << error;
+    }
+}
+
+// The SIL Open Font License asks that every copy carries each font's notice and licence; a user
+// finds them by the fonts' names, so each file is named after its font and holds its notice.
+TEST (Exports, EachBuildShipsTheLicenceOfEachEmbeddedFontNamedAfterTheFont)
+{
+    const juce::File folders[] {
+        juce::File (HALVANE2_VST3_PATH).getChildFile ("Contents/Resources"),
+        juce::File (HALVANE2_VST2_PATH).getSiblingFile ("Halvane2-licences"),
+    };
+    const std::map<juce::String, juce::String> expected { { "Abel-OFL.txt", "Reserved Font Name Abel" },
+                                                          { "BarlowCondensed-OFL.txt", "The Barlow Project Authors" } };
+    for (const auto& folder : folders)
+    {
+        std::map<juce::String, juce::String> found;
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            found[file.getFileName()] = file.loadFileAsString();
+
+        std::set<juce::String> names, expectedNames;
+        for (auto& [name, text] : found)
+            names.insert (name);
+        for (auto& [name, notice] : expected)
+        {
+            expectedNames.insert (name);
+            EXPECT_TRUE (found[name].contains (notice)) << folder.getFullPathName() << "/" << name;
+            EXPECT_TRUE (found[name].contains ("SIL Open Font License, Version 1.1")) << name;
+        }
+        EXPECT_EQ (names, expectedNames) << folder.getFullPathName();
     }
 }
