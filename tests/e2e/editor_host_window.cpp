@@ -114,6 +114,53 @@ TEST_P (EditorInHost, OpensDrawsFollowsTheHostResizesAtThreeToOneAndReopens)
     state.deleteFile();
 }
 
+// Clicks and keys from the window system, as a person gives them: after a click on the panel or
+// on a switch, Return and space are the host's, and nothing on the panel takes them (a focused
+// hot spot would open the about overlay over everything).
+TEST_P (EditorInHost, KeysAfterAClickStayWithTheHost)
+{
+    const auto& build = GetParam();
+    ASSERT_TRUE (juce::File (HALVANE2_XDOTOOL).existsAsFile()) << "xdotool is needed (scripts/setup.sh)";
+    pictures().createDirectory();
+    const auto picture = pictures().getChildFile (juce::String ("host-") + build.name + "-keys.png");
+    picture.deleteFile();
+
+    // Diffusion at 0.9, between Low and Med: the click steps it to Med, not past it.
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { HALVANE2_HOST, "editor", build.path, "--set", "6=0.45", "--hold", "5" }));
+    const auto run = [] (const juce::StringArray& command)
+    {
+        juce::ChildProcess p;
+        return p.start (command) && p.waitForProcessToFinish (10000) && p.getExitCode() == 0;
+    };
+    juce::Thread::sleep (2000); // the window is up and drawn
+    const juce::String xdotool (HALVANE2_XDOTOOL);
+    for (auto at : { "120 285", "454 52" }) // the bare panel at 900 x 300, the Diffusion switch
+    {
+        EXPECT_TRUE (run (juce::StringArray::fromTokens (xdotool + " mousemove " + at + " click 1", false)));
+        juce::Thread::sleep (300);
+        EXPECT_TRUE (run ({ xdotool, "key", "Return", "space" }));
+        juce::Thread::sleep (300);
+    }
+    juce::Thread::sleep (400);
+    EXPECT_TRUE (run ({ HALVANE2_IMPORT, "-window", "root", "-crop", "900x300+0+0", picture.getFullPathName() }));
+    host.waitForProcessToFinish (20000);
+
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid()) << picture.getFullPathName();
+    // No overlay dims the panel: the Pre-Delay read-out is still bright red.
+    int red = 0;
+    for (int y = 36; y < 81; ++y)
+        for (int x = 27; x < 117; ++x)
+            red += isRed (image.getPixelAt (x, y)) ? 1 : 0;
+    EXPECT_GT (red, 10) << build.name;
+    // Diffusion's MED LED (46.1 u, 5.35 u) is lit, LOW and HIGH are not.
+    const auto led = [&] (float y) { return isRed (image.getPixelAt (419, (int) (y * 9.0f + 4.5f))); };
+    EXPECT_FALSE (led (7.25f)) << build.name;
+    EXPECT_TRUE (led (5.35f)) << build.name;
+    EXPECT_FALSE (led (3.45f)) << build.name;
+}
+
 INSTANTIATE_TEST_SUITE_P (Builds, EditorInHost, ::testing::ValuesIn (kBuilds),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
