@@ -1,5 +1,6 @@
 #include "Halvane2AudioProcessor.h"
 #include "OutsideXml.h"
+#include "StateReadCount.h"
 
 #include <cmath>
 #include <limits>
@@ -235,6 +236,7 @@ void Halvane2AudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     if (auto state = parseStateBlock (data, sizeInBytes))
     {
+        StateReadCount::noteRead();
         applyPresetXml (*state);
 
         // Found whatever the root is, so a foreign document can still carry the editor size.

@@ -1,29 +1,203 @@
 #include "GuardedComponent.h"
+#include "GuardedEditController.h"
+#include "LiveGuards.h"
+#include "StateReadCount.h"
 #include "Vst3StateCheck.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace Steinberg;
 
-GuardedComponent::GuardedComponent (Vst::IComponent* componentToGuard) : component (componentToGuard) {}
+namespace
+{
+bool is (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+
+// Passes every write on and remembers whether one wrote fewer bytes than asked, which a stream
+// may do while it still answers kResultOk. Lives on the stack for one getState.
+class CheckedWriteStream : public IBStream
+{
+public:
+    explicit CheckedWriteStream (IBStream& streamToCheck) : stream (streamToCheck) {}
+
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API read (void*, int32, int32* numBytesRead) override
+    {
+        if (numBytesRead != nullptr)
+            *numBytesRead = 0;
+        return kNotImplemented;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        int32 written = 0;
+        const auto result = shortWrite ? kResultFalse : stream.write (buffer, numBytes, &written);
+        if (result != kResultOk || written != numBytes)
+            shortWrite = true;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = written;
+        return shortWrite ? kResultFalse : result;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override { return stream.seek (pos, mode, result); }
+    tresult PLUGIN_API tell (int64* pos) override { return stream.tell (pos); }
+
+    bool shortWrite = false;
+
+private:
+    IBStream& stream;
+};
+
+// A long block's buses as one slice of it: the host's bus records with their channel pointers
+// moved on by the slice's start. Sized for more buses and channels than the component has, so
+// that JUCE's client sees what it would see in a block of that length.
+class SlicedBuses
+{
+public:
+    static constexpr int32 kMaxBuses = 8;
+    static constexpr int32 kMaxChannels = 8;
+
+    static bool fits (const Vst::AudioBusBuffers* host, int32 numBuses)
+    {
+        if (numBuses < 0 || numBuses > kMaxBuses)
+            return false;
+        for (int32 b = 0; host != nullptr && b < numBuses; ++b)
+            if (host[b].numChannels < 0 || host[b].numChannels > kMaxChannels)
+                return false;
+        return true;
+    }
+
+    Vst::AudioBusBuffers* point (Vst::AudioBusBuffers* host, int32 numBuses, int32 start, size_t bytesPerSample)
+    {
+        if (host == nullptr)
+            return nullptr;
+
+        for (int32 b = 0; b < numBuses; ++b)
+        {
+            buses[b] = host[b];
+            auto** hostChannels = reinterpret_cast<void**> (host[b].channelBuffers32);
+            if (hostChannels == nullptr)
+                continue;
+
+            for (int32 c = 0; c < host[b].numChannels; ++c)
+                channels[b][c] = hostChannels[c] == nullptr ? nullptr : static_cast<char*> (hostChannels[c]) + (size_t) start * bytesPerSample;
+            buses[b].channelBuffers32 = reinterpret_cast<Vst::Sample32**> (channels[b]);
+        }
+
+        return buses;
+    }
+
+private:
+    Vst::AudioBusBuffers buses[kMaxBuses];
+    void* channels[kMaxBuses][kMaxChannels] {};
+};
+
+// The host's transport as it stands this many samples into the block.
+Vst::ProcessContext advanced (const Vst::ProcessContext& context, int32 samples)
+{
+    auto moved = context;
+    moved.projectTimeSamples += samples;
+    if ((context.state & Vst::ProcessContext::kContTimeValid) != 0)
+        moved.continousTimeSamples += samples;
+
+    constexpr auto musicTime = Vst::ProcessContext::kProjectTimeMusicValid | Vst::ProcessContext::kTempoValid;
+    if ((context.state & musicTime) == musicTime && context.sampleRate > 0.0)
+        moved.projectTimeMusic += samples / context.sampleRate * context.tempo / 60.0;
+
+    return moved;
+}
+} // namespace
+
+GuardedComponent::GuardedComponent (Vst::IComponent* componentToGuard)
+    : component (componentToGuard),
+      componentIdentity (nullptr),
+      audioProcessor (interfaceOfComponent<Vst::IAudioProcessor>()),
+      unitInfo (interfaceOfComponent<Vst::IUnitInfo>()),
+      connectionPoint (interfaceOfComponent<Vst::IConnectionPoint>()),
+      contextRequirements (interfaceOfComponent<Vst::IProcessContextRequirements>())
+{
+    componentIdentity = interfaceOfComponent<FUnknown>();
+    LiveGuards<GuardedComponent>::instance().add (this);
+}
 
 GuardedComponent::~GuardedComponent()
 {
+    LiveGuards<GuardedComponent>::instance().remove (this);
     component->release();
+}
+
+// The interfaces share the component's one reference count; the guard's own reference keeps them.
+template <typename Interface>
+Interface* GuardedComponent::interfaceOfComponent()
+{
+    void* obj = nullptr;
+    if (component->queryInterface (Interface::iid, &obj) != kResultOk || obj == nullptr)
+        return nullptr;
+    auto* found = static_cast<Interface*> (obj);
+    found->release();
+    return found;
+}
+
+Vst::IConnectionPoint* GuardedComponent::guardedConnectionOf (Vst::IConnectionPoint* other)
+{
+    Vst::IConnectionPoint* inner = nullptr;
+    if (other != nullptr)
+        LiveGuards<GuardedComponent>::instance().withGuard (
+            [other] (GuardedComponent& guard) { return static_cast<Vst::IConnectionPoint*> (&guard) == other; },
+            [&inner] (GuardedComponent& guard)
+            {
+                inner = guard.connectionPoint;
+                if (inner != nullptr)
+                    inner->addRef();
+            });
+    return inner;
 }
 
 tresult PLUGIN_API GuardedComponent::queryInterface (const TUID interfaceId, void** obj)
 {
-    if (FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid) || FUnknownPrivate::iidEqual (interfaceId, IPluginBase::iid)
-        || FUnknownPrivate::iidEqual (interfaceId, Vst::IComponent::iid))
+    if (obj == nullptr)
+        return kInvalidArgument;
+
+    const auto answer = [this, obj] (auto* face)
     {
         addRef();
-        *obj = static_cast<Vst::IComponent*> (this);
+        *obj = face;
         return kResultOk;
-    }
+    };
 
-    // Every other interface (audio processor, connection point, unit info) is the component's own.
-    return component->queryInterface (interfaceId, obj);
+    if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPluginBase::iid) || is (interfaceId, Vst::IComponent::iid))
+        return answer (static_cast<Vst::IComponent*> (this));
+    if (is (interfaceId, Vst::IAudioProcessor::iid) && audioProcessor != nullptr)
+        return answer (static_cast<Vst::IAudioProcessor*> (this));
+    if (is (interfaceId, Vst::IUnitInfo::iid) && unitInfo != nullptr)
+        return answer (static_cast<Vst::IUnitInfo*> (this));
+    if (is (interfaceId, Vst::IConnectionPoint::iid) && connectionPoint != nullptr)
+        return answer (static_cast<Vst::IConnectionPoint*> (this));
+    if (is (interfaceId, Vst::IProcessContextRequirements::iid) && contextRequirements != nullptr)
+        return answer (static_cast<Vst::IProcessContextRequirements*> (this));
+
+    // Anything else JUCE's client answers is an object of its own (its processor's parameter
+    // list); never the component itself, which it also hands out under its class identifier.
+    *obj = nullptr;
+    const auto result = component->queryInterface (interfaceId, obj);
+    if (result == kResultOk && *obj != nullptr)
+    {
+        const void* own[] = { component, componentIdentity, audioProcessor, unitInfo, connectionPoint, contextRequirements };
+        if (std::find (std::begin (own), std::end (own), *obj) != std::end (own))
+        {
+            static_cast<FUnknown*> (*obj)->release();
+            *obj = nullptr;
+            return kNoInterface;
+        }
+    }
+    return result;
 }
 
 uint32 PLUGIN_API GuardedComponent::addRef()
@@ -65,7 +239,17 @@ tresult PLUGIN_API GuardedComponent::activateBus (Vst::MediaType type, Vst::BusD
 }
 
 tresult PLUGIN_API GuardedComponent::setActive (TBool state) { return component->setActive (state); }
-tresult PLUGIN_API GuardedComponent::getState (IBStream* state) { return component->getState (state); }
+
+tresult PLUGIN_API GuardedComponent::getState (IBStream* state)
+{
+    if (state == nullptr)
+        return kInvalidArgument;
+
+    // JUCE's client takes a write that answers kResultOk as whole.
+    CheckedWriteStream checked (*state);
+    const auto result = component->getState (&checked);
+    return checked.shortWrite ? kResultFalse : result;
+}
 
 tresult PLUGIN_API GuardedComponent::setState (IBStream* state)
 {
@@ -94,6 +278,234 @@ tresult PLUGIN_API GuardedComponent::setState (IBStream* state)
     if (! Vst3StateCheck::isSafe (bytes.data(), bytes.size()))
         return kResultFalse;
 
+    // JUCE's client answers kResultOk whether or not its processor found a state in the bytes.
+    const auto readBefore = StateReadCount::onThisThread();
     MemoryStream checked (bytes.data(), (TSize) bytes.size());
-    return component->setState (&checked);
+    const auto result = component->setState (&checked);
+    if (result == kResultOk && StateReadCount::onThisThread() == readBefore)
+        return kResultFalse;
+    return result;
+}
+
+tresult PLUGIN_API GuardedComponent::setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
+                                                         Vst::SpeakerArrangement* outputs, int32 numOuts)
+{
+    if (audioProcessor == nullptr)
+        return kNotImplemented;
+
+    // An arrangement for each bus, as the interface asks; JUCE's client reads the arrays for any
+    // count up to its own and reports too many buses as success.
+    if ((numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr)
+        || numIns != component->getBusCount (Vst::kAudio, Vst::kInput) || numOuts != component->getBusCount (Vst::kAudio, Vst::kOutput))
+        return kInvalidArgument;
+
+    return audioProcessor->setBusArrangements (inputs, numIns, outputs, numOuts) == kResultTrue ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API GuardedComponent::getBusArrangement (Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arrangement)
+{
+    return audioProcessor != nullptr ? audioProcessor->getBusArrangement (dir, index, arrangement) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedComponent::canProcessSampleSize (int32 symbolicSampleSize)
+{
+    return audioProcessor != nullptr ? audioProcessor->canProcessSampleSize (symbolicSampleSize) : kNotImplemented;
+}
+
+uint32 PLUGIN_API GuardedComponent::getLatencySamples() { return audioProcessor != nullptr ? audioProcessor->getLatencySamples() : 0; }
+uint32 PLUGIN_API GuardedComponent::getTailSamples() { return audioProcessor != nullptr ? audioProcessor->getTailSamples() : 0; }
+
+tresult PLUGIN_API GuardedComponent::setupProcessing (Vst::ProcessSetup& setup)
+{
+    if (audioProcessor == nullptr)
+        return kNotImplemented;
+
+    // JUCE's client would size its buffers for no sample at all.
+    if (setup.maxSamplesPerBlock < 1)
+        return kResultFalse;
+
+    // A host that sets up a smaller maximum while it processes gets slices of that size from
+    // before JUCE's client resizes its buffers.
+    const auto previous = maxSamplesPerBlock.load();
+    maxSamplesPerBlock = std::min (previous, setup.maxSamplesPerBlock);
+
+    const auto result = audioProcessor->setupProcessing (setup);
+    if (result == kResultOk)
+    {
+        sampleSize = setup.symbolicSampleSize;
+        maxSamplesPerBlock = setup.maxSamplesPerBlock;
+    }
+    else
+    {
+        maxSamplesPerBlock = previous;
+    }
+    return result;
+}
+
+tresult PLUGIN_API GuardedComponent::setProcessing (TBool state)
+{
+    return audioProcessor != nullptr ? audioProcessor->setProcessing (state) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedComponent::process (Vst::ProcessData& data)
+{
+    if (audioProcessor == nullptr)
+        return kNotImplemented;
+
+    if (data.numSamples < 0)
+        return kInvalidArgument;
+
+    const auto maxSamples = maxSamplesPerBlock.load (std::memory_order_relaxed);
+    if (data.numSamples <= maxSamples)
+        return audioProcessor->process (data);
+
+    return processInSlices (data, maxSamples);
+}
+
+// On the audio thread: nothing allocated, nothing locked.
+tresult GuardedComponent::processInSlices (Vst::ProcessData& data, int32 maxSamples)
+{
+    if (! SlicedBuses::fits (data.inputs, data.numInputs) || ! SlicedBuses::fits (data.outputs, data.numOutputs))
+        return kInvalidArgument;
+
+    const size_t bytesPerSample = sampleSize.load (std::memory_order_relaxed) == Vst::kSample64 ? sizeof (Vst::Sample64) : sizeof (Vst::Sample32);
+    SlicedBuses inputs, outputs;
+    Vst::ProcessContext context {};
+    auto slice = data;
+
+    for (int32 start = 0; start < data.numSamples; start += maxSamples)
+    {
+        slice.numSamples = std::min (maxSamples, data.numSamples - start);
+        slice.inputs = inputs.point (data.inputs, data.numInputs, start, bytesPerSample);
+        slice.outputs = outputs.point (data.outputs, data.numOutputs, start, bytesPerSample);
+
+        if (start > 0)
+        {
+            // JUCE's client applies a block's parameter changes and events at its start.
+            slice.inputParameterChanges = nullptr;
+            slice.inputEvents = nullptr;
+
+            if (data.processContext != nullptr)
+            {
+                context = advanced (*data.processContext, start);
+                slice.processContext = &context;
+            }
+        }
+
+        const auto result = audioProcessor->process (slice);
+        if (result != kResultOk)
+            return result;
+    }
+
+    return kResultOk;
+}
+
+int32 PLUGIN_API GuardedComponent::getUnitCount() { return unitInfo != nullptr ? unitInfo->getUnitCount() : 0; }
+
+tresult PLUGIN_API GuardedComponent::getUnitInfo (int32 unitIndex, Vst::UnitInfo& info)
+{
+    return unitInfo != nullptr ? unitInfo->getUnitInfo (unitIndex, info) : kNotImplemented;
+}
+
+int32 PLUGIN_API GuardedComponent::getProgramListCount() { return unitInfo != nullptr ? unitInfo->getProgramListCount() : 0; }
+
+tresult PLUGIN_API GuardedComponent::getProgramListInfo (int32 listIndex, Vst::ProgramListInfo& info)
+{
+    return unitInfo != nullptr ? unitInfo->getProgramListInfo (listIndex, info) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedComponent::getProgramName (Vst::ProgramListID listId, int32 programIndex, Vst::String128 name)
+{
+    return unitInfo != nullptr ? unitInfo->getProgramName (listId, programIndex, name) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedComponent::getProgramInfo (Vst::ProgramListID listId, int32 programIndex, Vst::CString attributeId,
+                                                     Vst::String128 attributeValue)
+{
+    return unitInfo != nullptr ? unitInfo->getProgramInfo (listId, programIndex, attributeId, attributeValue) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedComponent::hasProgramPitchNames (Vst::ProgramListID listId, int32 programIndex)
+{
+    return unitInfo != nullptr ? unitInfo->hasProgramPitchNames (listId, programIndex) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedComponent::getProgramPitchName (Vst::ProgramListID listId, int32 programIndex, int16 midiPitch, Vst::String128 name)
+{
+    return unitInfo != nullptr ? unitInfo->getProgramPitchName (listId, programIndex, midiPitch, name) : kNotImplemented;
+}
+
+Vst::UnitID PLUGIN_API GuardedComponent::getSelectedUnit() { return unitInfo != nullptr ? unitInfo->getSelectedUnit() : Vst::kRootUnitId; }
+
+tresult PLUGIN_API GuardedComponent::selectUnit (Vst::UnitID unitId)
+{
+    return unitInfo != nullptr ? unitInfo->selectUnit (unitId) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedComponent::getUnitByBus (Vst::MediaType type, Vst::BusDirection dir, int32 busIndex, int32 channel, Vst::UnitID& unitId)
+{
+    return unitInfo != nullptr ? unitInfo->getUnitByBus (type, dir, busIndex, channel, unitId) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedComponent::setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data)
+{
+    return unitInfo != nullptr ? unitInfo->setUnitProgramData (listOrUnitId, programIndex, data) : kNotImplemented;
+}
+
+// A host that connects the guards to each other gets JUCE's objects connected directly, as they
+// were before there were guards: JUCE's component finds its controller by asking the other side.
+tresult PLUGIN_API GuardedComponent::connect (Vst::IConnectionPoint* other)
+{
+    if (connectionPoint == nullptr)
+        return kNotImplemented;
+
+    if (auto* juceController = GuardedEditController::guardedConnectionOf (other))
+    {
+        const auto result = connectionPoint->connect (juceController);
+        juceController->release();
+        return result;
+    }
+    return connectionPoint->connect (other);
+}
+
+tresult PLUGIN_API GuardedComponent::disconnect (Vst::IConnectionPoint* other)
+{
+    if (connectionPoint == nullptr)
+        return kNotImplemented;
+
+    if (auto* juceController = GuardedEditController::guardedConnectionOf (other))
+    {
+        const auto result = connectionPoint->disconnect (juceController);
+        juceController->release();
+        return result;
+    }
+    return connectionPoint->disconnect (other);
+}
+
+tresult PLUGIN_API GuardedComponent::notify (Vst::IMessage* message)
+{
+    if (connectionPoint == nullptr)
+        return kNotImplemented;
+    if (message == nullptr)
+        return connectionPoint->notify (message);
+
+    // JUCE's client reads the attributes of every message, and takes the number under its
+    // controller's name for the address of its controller in this process. A host that relays
+    // messages from elsewhere delivers whatever number was sent.
+    auto* attributes = message->getAttributes();
+    if (attributes == nullptr)
+        return kResultOk;
+
+    int64 address = 0;
+    if (attributes->getInt ("JuceVST3EditController", address) != kResultTrue)
+        return connectionPoint->notify (message);
+
+    tresult result = kResultOk;
+    GuardedEditController::whileJuceControllerLives (address, [&] { result = connectionPoint->notify (message); });
+    return result;
+}
+
+uint32 PLUGIN_API GuardedComponent::getProcessContextRequirements()
+{
+    return contextRequirements != nullptr ? contextRequirements->getProcessContextRequirements() : 0;
 }

@@ -4,24 +4,35 @@
 
 #include <atomic>
 
-// Stands in front of JUCE's VST3 audio component and forwards every call to it, except that a
-// state the host hands over is read once, checked (Vst3StateCheck) and passed on as exactly the
-// bytes checked, or refused. JUCE's own loaders trust the offsets in a state and crash on a few
-// hostile bytes before the processor's reader runs.
-class GuardedComponent : public Steinberg::Vst::IComponent
+// Stands in front of JUCE's VST3 audio component and answers for every interface it has, so that
+// a host never reaches JUCE's object by another way. Calls go on to JUCE's object, except where a
+// host can hand over what JUCE's client does not check:
+// - a state is read once, checked (Vst3StateCheck) and passed on as exactly the bytes checked, or
+//   refused; JUCE's loaders trust the offsets in a state and crash on a few hostile bytes;
+// - a block longer than the maximum the host announced is processed in slices of that maximum,
+//   as JUCE's client copies every block into buffers of that size;
+// - results that JUCE's client reports as success where nothing, or only part, was done.
+class GuardedComponent : public Steinberg::Vst::IComponent,
+                         public Steinberg::Vst::IAudioProcessor,
+                         public Steinberg::Vst::IUnitInfo,
+                         public Steinberg::Vst::IConnectionPoint,
+                         public Steinberg::Vst::IProcessContextRequirements
 {
 public:
-    // Takes over one reference to the component.
+    // Takes over one reference to JUCE's component.
     explicit GuardedComponent (Steinberg::Vst::IComponent* componentToGuard);
     virtual ~GuardedComponent();
+
+    // JUCE's own component behind a guard of this module's, or nullptr for anything else.
+    static Steinberg::Vst::IConnectionPoint* guardedConnectionOf (Steinberg::Vst::IConnectionPoint* other);
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
     Steinberg::uint32 PLUGIN_API release() override;
 
+    // IPluginBase, IComponent
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
     Steinberg::tresult PLUGIN_API terminate() override;
-
     Steinberg::tresult PLUGIN_API getControllerClassId (Steinberg::TUID classId) override;
     Steinberg::tresult PLUGIN_API setIoMode (Steinberg::Vst::IoMode mode) override;
     Steinberg::int32 PLUGIN_API getBusCount (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
@@ -34,9 +45,62 @@ public:
     Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override;
 
+    // IAudioProcessor
+    Steinberg::tresult PLUGIN_API setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                                      Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API getBusArrangement (Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                                     Steinberg::Vst::SpeakerArrangement& arrangement) override;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize (Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing (Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+    // IUnitInfo
+    Steinberg::int32 PLUGIN_API getUnitCount() override;
+    Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override;
+    Steinberg::tresult PLUGIN_API getProgramListInfo (Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult PLUGIN_API getProgramName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                  Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                  Steinberg::Vst::CString attributeId, Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                       Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
+    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex,
+                                                Steinberg::int32 channel, Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                                                      Steinberg::IBStream* data) override;
+
+    // IConnectionPoint
+    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
+
+    // IProcessContextRequirements
+    Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
+
 private:
+    template <typename Interface>
+    Interface* interfaceOfComponent();
+
+    Steinberg::tresult processInSlices (Steinberg::Vst::ProcessData& data, Steinberg::int32 maxSamples);
+
     std::atomic<Steinberg::uint32> refCount { 1 };
     Steinberg::Vst::IComponent* component;
+    Steinberg::FUnknown* componentIdentity;
+    Steinberg::Vst::IAudioProcessor* audioProcessor;
+    Steinberg::Vst::IUnitInfo* unitInfo;
+    Steinberg::Vst::IConnectionPoint* connectionPoint;
+    Steinberg::Vst::IProcessContextRequirements* contextRequirements;
+
+    // What JUCE's client sized its buffers for: its own default until the host sets one up.
+    std::atomic<Steinberg::int32> maxSamplesPerBlock { 1024 };
+    std::atomic<Steinberg::int32> sampleSize { Steinberg::Vst::kSample32 };
 
     JUCE_DECLARE_NON_COPYABLE (GuardedComponent)
 };

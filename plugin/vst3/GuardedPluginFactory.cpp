@@ -1,5 +1,6 @@
 #include "GuardedPluginFactory.h"
 #include "GuardedComponent.h"
+#include "GuardedEditController.h"
 
 using namespace Steinberg;
 
@@ -9,12 +10,6 @@ extern "C" IPluginFactory* PLUGIN_API juceGetPluginFactory();
 namespace
 {
 GuardedPluginFactory* guardedFactory = nullptr;
-
-bool isComponentInterface (FIDString interfaceId)
-{
-    return FUnknownPrivate::iidEqual (interfaceId, Vst::IComponent::iid) || FUnknownPrivate::iidEqual (interfaceId, IPluginBase::iid)
-           || FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid);
-}
 } // namespace
 
 GuardedPluginFactory::GuardedPluginFactory (IPluginFactory3* juceFactory) : factory (juceFactory) {}
@@ -62,20 +57,30 @@ tresult PLUGIN_API GuardedPluginFactory::setHostContext (FUnknown* context) { re
 
 tresult PLUGIN_API GuardedPluginFactory::createInstance (FIDString cid, FIDString interfaceId, void** obj)
 {
-    const auto result = factory->createInstance (cid, interfaceId, obj);
+    if (obj == nullptr)
+        return kInvalidArgument;
+    *obj = nullptr;
 
-    // A host that asks for the audio processor or another interface first gets JUCE's object.
-    if (result != kResultOk || obj == nullptr || *obj == nullptr || interfaceId == nullptr || ! isComponentInterface (interfaceId))
+    // Whatever interface the host asks for, it gets it from the guard, never from JUCE's object.
+    FUnknown* created = nullptr;
+    const auto result = factory->createInstance (cid, FUnknown::iid, reinterpret_cast<void**> (&created));
+    if (result != kResultOk || created == nullptr)
         return result;
 
-    auto* created = static_cast<FUnknown*> (*obj);
-    void* component = nullptr;
-    if (created->queryInterface (Vst::IComponent::iid, &component) != kResultOk || component == nullptr)
-        return result; // the edit controller
-
+    FUnknown* guard = nullptr;
+    void* face = nullptr;
+    if (created->queryInterface (Vst::IComponent::iid, &face) == kResultOk && face != nullptr)
+        guard = static_cast<Vst::IComponent*> (new GuardedComponent (static_cast<Vst::IComponent*> (face)));
+    else if (created->queryInterface (Vst::IEditController::iid, &face) == kResultOk && face != nullptr)
+        guard = static_cast<Vst::IEditController*> (new GuardedEditController (static_cast<Vst::IEditController*> (face), cid));
     created->release();
-    *obj = static_cast<Vst::IComponent*> (new GuardedComponent (static_cast<Vst::IComponent*> (component)));
-    return kResultOk;
+
+    if (guard == nullptr)
+        return kNoInterface;
+
+    const auto answered = interfaceId != nullptr ? guard->queryInterface (interfaceId, obj) : kInvalidArgument;
+    guard->release();
+    return answered;
 }
 
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()

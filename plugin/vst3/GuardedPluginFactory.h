@@ -5,7 +5,7 @@
 #include <atomic>
 
 // The factory the library exports: JUCE's factory (built under another name) behind a layer that
-// puts a GuardedComponent in front of every audio component it creates for a host.
+// puts a GuardedComponent or GuardedEditController in front of every object it creates for a host.
 class GuardedPluginFactory : public Steinberg::IPluginFactory3
 {
 public:

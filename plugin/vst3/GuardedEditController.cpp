@@ -1,0 +1,312 @@
+#include "GuardedEditController.h"
+#include "GuardedComponent.h"
+#include "LiveGuards.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Steinberg;
+
+namespace
+{
+bool is (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+} // namespace
+
+GuardedEditController::GuardedEditController (Vst::IEditController* controllerToGuard, FIDString classId)
+    : controller (controllerToGuard),
+      controllerIdentity (interfaceOfController<FUnknown>()),
+      controller2 (interfaceOfController<Vst::IEditController2>()),
+      connectionPoint (interfaceOfController<Vst::IConnectionPoint>()),
+      midiMapping (interfaceOfController<Vst::IMidiMapping>()),
+      unitInfo (interfaceOfController<Vst::IUnitInfo>()),
+      infoListener (interfaceOfController<Vst::ChannelContext::IInfoListener>()),
+      dependent (interfaceOfController<IDependent>())
+{
+    void* own = nullptr;
+    if (classId != nullptr && controller->queryInterface (classId, &own) == kResultOk && own != nullptr)
+    {
+        juceController = own;
+        controller->release();
+    }
+    LiveGuards<GuardedEditController>::instance().add (this);
+}
+
+GuardedEditController::~GuardedEditController()
+{
+    LiveGuards<GuardedEditController>::instance().remove (this);
+    controller->release();
+}
+
+// The interfaces share the controller's one reference count; the guard's own reference keeps them.
+template <typename Interface>
+Interface* GuardedEditController::interfaceOfController()
+{
+    void* obj = nullptr;
+    if (controller->queryInterface (Interface::iid, &obj) != kResultOk || obj == nullptr)
+        return nullptr;
+    auto* found = static_cast<Interface*> (obj);
+    found->release();
+    return found;
+}
+
+Vst::IConnectionPoint* GuardedEditController::guardedConnectionOf (Vst::IConnectionPoint* other)
+{
+    Vst::IConnectionPoint* inner = nullptr;
+    if (other != nullptr)
+        LiveGuards<GuardedEditController>::instance().withGuard (
+            [other] (GuardedEditController& guard) { return static_cast<Vst::IConnectionPoint*> (&guard) == other; },
+            [&inner] (GuardedEditController& guard)
+            {
+                inner = guard.connectionPoint;
+                if (inner != nullptr)
+                    inner->addRef();
+            });
+    return inner;
+}
+
+bool GuardedEditController::whileJuceControllerLives (int64 address, const std::function<void()>& use)
+{
+    if (address == 0)
+        return false;
+
+    return LiveGuards<GuardedEditController>::instance().withGuard (
+        [address] (GuardedEditController& guard) { return guard.juceController != nullptr && (int64) (intptr_t) guard.juceController == address; },
+        [&use] (GuardedEditController&) { use(); });
+}
+
+tresult PLUGIN_API GuardedEditController::queryInterface (const TUID interfaceId, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+
+    const auto answer = [this, obj] (auto* face)
+    {
+        addRef();
+        *obj = face;
+        return kResultOk;
+    };
+
+    if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPluginBase::iid) || is (interfaceId, Vst::IEditController::iid))
+        return answer (static_cast<Vst::IEditController*> (this));
+    if (is (interfaceId, Vst::IEditController2::iid) && controller2 != nullptr)
+        return answer (static_cast<Vst::IEditController2*> (this));
+    if (is (interfaceId, Vst::IConnectionPoint::iid) && connectionPoint != nullptr)
+        return answer (static_cast<Vst::IConnectionPoint*> (this));
+    if (is (interfaceId, Vst::IMidiMapping::iid) && midiMapping != nullptr)
+        return answer (static_cast<Vst::IMidiMapping*> (this));
+    if (is (interfaceId, Vst::IUnitInfo::iid) && unitInfo != nullptr)
+        return answer (static_cast<Vst::IUnitInfo*> (this));
+    if (is (interfaceId, Vst::ChannelContext::IInfoListener::iid) && infoListener != nullptr)
+        return answer (static_cast<Vst::ChannelContext::IInfoListener*> (this));
+    if (is (interfaceId, IDependent::iid) && dependent != nullptr)
+        return answer (static_cast<IDependent*> (this));
+
+    // Anything else JUCE's client answers is an object of its own, never the controller itself,
+    // which it also hands out under its class identifier and as the SDK's base object.
+    *obj = nullptr;
+    const auto result = controller->queryInterface (interfaceId, obj);
+    if (result == kResultOk && *obj != nullptr)
+    {
+        const void* own[] = { controller, controllerIdentity, controller2, connectionPoint, midiMapping,
+                              unitInfo, infoListener, dependent, juceController };
+        if (std::find (std::begin (own), std::end (own), *obj) != std::end (own))
+        {
+            static_cast<FUnknown*> (*obj)->release();
+            *obj = nullptr;
+            return kNoInterface;
+        }
+    }
+    return result;
+}
+
+uint32 PLUGIN_API GuardedEditController::addRef()
+{
+    return ++refCount;
+}
+
+uint32 PLUGIN_API GuardedEditController::release()
+{
+    const auto count = --refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+tresult PLUGIN_API GuardedEditController::initialize (FUnknown* context) { return controller->initialize (context); }
+tresult PLUGIN_API GuardedEditController::terminate() { return controller->terminate(); }
+tresult PLUGIN_API GuardedEditController::setComponentState (IBStream* state) { return controller->setComponentState (state); }
+tresult PLUGIN_API GuardedEditController::setState (IBStream* state) { return controller->setState (state); }
+tresult PLUGIN_API GuardedEditController::getState (IBStream* state) { return controller->getState (state); }
+int32 PLUGIN_API GuardedEditController::getParameterCount() { return controller->getParameterCount(); }
+
+tresult PLUGIN_API GuardedEditController::getParameterInfo (int32 paramIndex, Vst::ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= controller->getParameterCount())
+        return kInvalidArgument;
+    return controller->getParameterInfo (paramIndex, info);
+}
+
+tresult PLUGIN_API GuardedEditController::getParamStringByValue (Vst::ParamID id, Vst::ParamValue valueNormalized, Vst::String128 string)
+{
+    return controller->getParamStringByValue (id, valueNormalized, string);
+}
+
+tresult PLUGIN_API GuardedEditController::getParamValueByString (Vst::ParamID id, Vst::TChar* string, Vst::ParamValue& valueNormalized)
+{
+    return controller->getParamValueByString (id, string, valueNormalized);
+}
+
+Vst::ParamValue PLUGIN_API GuardedEditController::normalizedParamToPlain (Vst::ParamID id, Vst::ParamValue valueNormalized)
+{
+    return controller->normalizedParamToPlain (id, valueNormalized);
+}
+
+Vst::ParamValue PLUGIN_API GuardedEditController::plainParamToNormalized (Vst::ParamID id, Vst::ParamValue plainValue)
+{
+    return controller->plainParamToNormalized (id, plainValue);
+}
+
+Vst::ParamValue PLUGIN_API GuardedEditController::getParamNormalized (Vst::ParamID id) { return controller->getParamNormalized (id); }
+
+tresult PLUGIN_API GuardedEditController::setParamNormalized (Vst::ParamID id, Vst::ParamValue value)
+{
+    // JUCE's parameters keep a NaN and hand it back to the host, while the processor's keep
+    // their value; an infinity is a value at an end.
+    if (std::isnan (value))
+        return kInvalidArgument;
+    return controller->setParamNormalized (id, std::clamp (value, 0.0, 1.0));
+}
+
+tresult PLUGIN_API GuardedEditController::setComponentHandler (Vst::IComponentHandler* handler)
+{
+    return controller->setComponentHandler (handler);
+}
+
+IPlugView* PLUGIN_API GuardedEditController::createView (FIDString name) { return controller->createView (name); }
+
+tresult PLUGIN_API GuardedEditController::setKnobMode (Vst::KnobMode mode)
+{
+    return controller2 != nullptr ? controller2->setKnobMode (mode) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::openHelp (TBool onlyCheck)
+{
+    return controller2 != nullptr ? controller2->openHelp (onlyCheck) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::openAboutBox (TBool onlyCheck)
+{
+    return controller2 != nullptr ? controller2->openAboutBox (onlyCheck) : kNotImplemented;
+}
+
+// Connected to a guarded component, JUCE's controller gets JUCE's component, as it did before
+// there were guards; it finds the processor by asking the other side.
+tresult PLUGIN_API GuardedEditController::connect (Vst::IConnectionPoint* other)
+{
+    if (connectionPoint == nullptr)
+        return kNotImplemented;
+
+    if (auto* juceComponent = GuardedComponent::guardedConnectionOf (other))
+    {
+        const auto result = connectionPoint->connect (juceComponent);
+        juceComponent->release();
+        return result;
+    }
+    return connectionPoint->connect (other);
+}
+
+tresult PLUGIN_API GuardedEditController::disconnect (Vst::IConnectionPoint* other)
+{
+    if (connectionPoint == nullptr)
+        return kNotImplemented;
+
+    if (auto* juceComponent = GuardedComponent::guardedConnectionOf (other))
+    {
+        const auto result = connectionPoint->disconnect (juceComponent);
+        juceComponent->release();
+        return result;
+    }
+    return connectionPoint->disconnect (other);
+}
+
+tresult PLUGIN_API GuardedEditController::notify (Vst::IMessage* message)
+{
+    if (connectionPoint == nullptr)
+        return kNotImplemented;
+
+    // The SDK's controller reads the attributes of a text message without asking for them.
+    if (message != nullptr && message->getAttributes() == nullptr)
+        return kResultFalse;
+    return connectionPoint->notify (message);
+}
+
+tresult PLUGIN_API GuardedEditController::getMidiControllerAssignment (int32 busIndex, int16 channel, Vst::CtrlNumber midiControllerNumber,
+                                                                       Vst::ParamID& id)
+{
+    return midiMapping != nullptr ? midiMapping->getMidiControllerAssignment (busIndex, channel, midiControllerNumber, id) : kNotImplemented;
+}
+
+int32 PLUGIN_API GuardedEditController::getUnitCount() { return unitInfo != nullptr ? unitInfo->getUnitCount() : 0; }
+
+tresult PLUGIN_API GuardedEditController::getUnitInfo (int32 unitIndex, Vst::UnitInfo& info)
+{
+    return unitInfo != nullptr ? unitInfo->getUnitInfo (unitIndex, info) : kNotImplemented;
+}
+
+int32 PLUGIN_API GuardedEditController::getProgramListCount() { return unitInfo != nullptr ? unitInfo->getProgramListCount() : 0; }
+
+tresult PLUGIN_API GuardedEditController::getProgramListInfo (int32 listIndex, Vst::ProgramListInfo& info)
+{
+    return unitInfo != nullptr ? unitInfo->getProgramListInfo (listIndex, info) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::getProgramName (Vst::ProgramListID listId, int32 programIndex, Vst::String128 name)
+{
+    return unitInfo != nullptr ? unitInfo->getProgramName (listId, programIndex, name) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::getProgramInfo (Vst::ProgramListID listId, int32 programIndex, Vst::CString attributeId,
+                                                          Vst::String128 attributeValue)
+{
+    return unitInfo != nullptr ? unitInfo->getProgramInfo (listId, programIndex, attributeId, attributeValue) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::hasProgramPitchNames (Vst::ProgramListID listId, int32 programIndex)
+{
+    return unitInfo != nullptr ? unitInfo->hasProgramPitchNames (listId, programIndex) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::getProgramPitchName (Vst::ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                                               Vst::String128 name)
+{
+    return unitInfo != nullptr ? unitInfo->getProgramPitchName (listId, programIndex, midiPitch, name) : kNotImplemented;
+}
+
+Vst::UnitID PLUGIN_API GuardedEditController::getSelectedUnit() { return unitInfo != nullptr ? unitInfo->getSelectedUnit() : Vst::kRootUnitId; }
+
+tresult PLUGIN_API GuardedEditController::selectUnit (Vst::UnitID unitId)
+{
+    return unitInfo != nullptr ? unitInfo->selectUnit (unitId) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::getUnitByBus (Vst::MediaType type, Vst::BusDirection dir, int32 busIndex, int32 channel,
+                                                        Vst::UnitID& unitId)
+{
+    return unitInfo != nullptr ? unitInfo->getUnitByBus (type, dir, busIndex, channel, unitId) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data)
+{
+    return unitInfo != nullptr ? unitInfo->setUnitProgramData (listOrUnitId, programIndex, data) : kNotImplemented;
+}
+
+tresult PLUGIN_API GuardedEditController::setChannelContextInfos (Vst::IAttributeList* list)
+{
+    return infoListener != nullptr ? infoListener->setChannelContextInfos (list) : kNotImplemented;
+}
+
+void PLUGIN_API GuardedEditController::update (FUnknown* changedUnknown, int32 message)
+{
+    if (dependent != nullptr)
+        dependent->update (changedUnknown, message);
+}

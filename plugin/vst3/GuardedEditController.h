@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Vst3Sdk.h"
+
+#include <atomic>
+#include <functional>
+
+// Stands in front of JUCE's VST3 edit controller and answers for every interface it has, as
+// GuardedComponent does for the component. Calls go on to JUCE's object, except parameter indexes
+// outside its list (JUCE's list throws across the interface) and values that are not numbers.
+class GuardedEditController : public Steinberg::Vst::IEditController,
+                              public Steinberg::Vst::IEditController2,
+                              public Steinberg::Vst::IConnectionPoint,
+                              public Steinberg::Vst::IMidiMapping,
+                              public Steinberg::Vst::IUnitInfo,
+                              public Steinberg::Vst::ChannelContext::IInfoListener,
+                              public Steinberg::IDependent
+{
+public:
+    // Takes over one reference to JUCE's controller, created for this class identifier.
+    GuardedEditController (Steinberg::Vst::IEditController* controllerToGuard, Steinberg::FIDString classId);
+    virtual ~GuardedEditController();
+
+    // JUCE's own controller behind a guard of this module's, or nullptr for anything else.
+    static Steinberg::Vst::IConnectionPoint* guardedConnectionOf (Steinberg::Vst::IConnectionPoint* other);
+
+    // Runs `use` while a JUCE controller of this module is alive at the address JUCE's client
+    // sends in its messages; whether one was.
+    static bool whileJuceControllerLives (Steinberg::int64 address, const std::function<void()>& use);
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    // IPluginBase, IEditController
+    Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override;
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                                         Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString (Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                                         Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override;
+    Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
+
+    // IEditController2
+    Steinberg::tresult PLUGIN_API setKnobMode (Steinberg::Vst::KnobMode mode) override;
+    Steinberg::tresult PLUGIN_API openHelp (Steinberg::TBool onlyCheck) override;
+    Steinberg::tresult PLUGIN_API openAboutBox (Steinberg::TBool onlyCheck) override;
+
+    // IConnectionPoint
+    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
+
+    // IMidiMapping
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment (Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                               Steinberg::Vst::ParamID& id) override;
+
+    // IUnitInfo
+    Steinberg::int32 PLUGIN_API getUnitCount() override;
+    Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override;
+    Steinberg::tresult PLUGIN_API getProgramListInfo (Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult PLUGIN_API getProgramName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                  Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                  Steinberg::Vst::CString attributeId, Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                       Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
+    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex,
+                                                Steinberg::int32 channel, Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                                                      Steinberg::IBStream* data) override;
+
+    // IInfoListener
+    Steinberg::tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override;
+
+    // IDependent
+    void PLUGIN_API update (Steinberg::FUnknown* changedUnknown, Steinberg::int32 message) override;
+
+private:
+    template <typename Interface>
+    Interface* interfaceOfController();
+
+    std::atomic<Steinberg::uint32> refCount { 1 };
+    Steinberg::Vst::IEditController* controller;
+    Steinberg::FUnknown* controllerIdentity;
+    Steinberg::Vst::IEditController2* controller2;
+    Steinberg::Vst::IConnectionPoint* connectionPoint;
+    Steinberg::Vst::IMidiMapping* midiMapping;
+    Steinberg::Vst::IUnitInfo* unitInfo;
+    Steinberg::Vst::ChannelContext::IInfoListener* infoListener;
+    Steinberg::IDependent* dependent;
+    // The object itself, as JUCE's client answers for its class identifier and names it in messages.
+    void* juceController = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (GuardedEditController)
+};
