@@ -2,15 +2,12 @@
 // and the name, read from the built module the way a host reads them, and the VST3 state in
 // the VST2-compatible wrapping that lets each build load the other's state.
 #include "FormatBuildsSupport.h"
-
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#include "Vst3Module.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace
 {
@@ -92,42 +89,6 @@ TEST (Vst3ClassIds, RuleGivesTheseBytes)
     EXPECT_EQ (vst2CompatibleClassDigits ("VST", "Abcd", "AB").substring (14), "616200000000000000");
     EXPECT_EQ (vst2CompatibleClassDigits ("VST", "Abcd", "ABCDEFGHIJK").substring (14), "616263646566676869");
 }
-
-// The module as a host opens it: dlopen, ModuleEntry, GetPluginFactory; closed again on scope exit.
-class Vst3Module
-{
-public:
-    Vst3Module()
-    {
-        const auto binary = juce::File (HALVANE2_VST3_PATH).getChildFile ("Contents/x86_64-linux/Halvane2.so");
-        handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
-
-        using EntryFn = bool (*) (void*);
-        using FactoryFn = Steinberg::IPluginFactory* (*) ();
-        auto entry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory"));
-        entered = entry != nullptr && entry (handle);
-        if (entered && getFactory != nullptr)
-            factory = getFactory();
-    }
-
-    ~Vst3Module()
-    {
-        if (factory != nullptr)
-            factory->release();
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                exit();
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-    void* handle = nullptr;
-    bool entered = false;
-    Steinberg::IPluginFactory* factory = nullptr;
-};
 
 TEST (Vst3ClassIds, FactoryRegistersBothClassesUnderTheRuleIds)
 {

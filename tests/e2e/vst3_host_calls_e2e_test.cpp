@@ -1,0 +1,664 @@
+// The built VST3 called as an unusual or misbehaving host calls it, through the interfaces alone:
+// every way to an object ends at the same guarded object, blocks the host did not announce,
+// results that say what happened, and messages and values that JUCE's client would take as given.
+#include "HostileStates.h"
+#include "Vst3Module.h"
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+#include <random>
+
+namespace
+{
+using namespace halvane2test;
+using namespace Steinberg;
+
+constexpr const char* kComponentClass = "Audio Module Class";
+constexpr const char* kControllerClass = "Component Controller Class";
+
+bool sameId (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+
+// A host's stream over bytes in memory. It may take only so many bytes (and say so), never end,
+// or report a negative count read.
+class TestStream : public IBStream
+{
+public:
+    enum class Reading { normally, endlessly, minusOne };
+
+    explicit TestStream (juce::MemoryBlock initial = {}, size_t capacityToUse = SIZE_MAX, Reading readingToUse = Reading::normally)
+        : bytes (std::move (initial)), capacity (capacityToUse), reading (readingToUse) {}
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        int32 n = 0;
+        if (reading == Reading::endlessly)
+        {
+            std::memset (buffer, 'x', (size_t) numBytes);
+            n = numBytes;
+        }
+        else if (reading == Reading::minusOne)
+        {
+            n = -1;
+        }
+        else
+        {
+            n = (int32) std::min ((size_t) std::max (numBytes, 0), bytes.getSize() - position);
+            std::memcpy (buffer, bytes.begin() + position, (size_t) n);
+            position += (size_t) n;
+        }
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const auto n = std::min ((size_t) std::max (numBytes, 0), capacity - std::min (capacity, bytes.getSize()));
+        bytes.append (buffer, n);
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = (int32) n;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        if (mode != kIBSeekSet || pos < 0 || (size_t) pos > bytes.getSize())
+            return kResultFalse;
+        position = (size_t) pos;
+        if (result != nullptr)
+            *result = pos;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = (int64) position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    juce::MemoryBlock bytes;
+
+private:
+    size_t capacity;
+    Reading reading;
+    size_t position = 0;
+};
+
+// One change of one parameter, as a host's parameter changes for a block.
+class OneChange : public Vst::IParameterChanges, public Vst::IParamValueQueue
+{
+public:
+    OneChange (Vst::ParamID idToChange, Vst::ParamValue valueToSet) : id (idToChange), value (valueToSet) {}
+
+    int32 PLUGIN_API getParameterCount() override { return 1; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return index == 0 ? this : nullptr; }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return 1; }
+    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
+    {
+        if (index != 0)
+            return kResultFalse;
+        sampleOffset = 0;
+        pointValue = value;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    Vst::ParamID id;
+    Vst::ParamValue value;
+};
+
+// A message without an attribute list.
+class BareMessage : public Vst::IMessage
+{
+public:
+    FIDString PLUGIN_API getMessageID() override { return "TextMessage"; }
+    void PLUGIN_API setMessageID (FIDString) override {}
+    Vst::IAttributeList* PLUGIN_API getAttributes() override { return nullptr; }
+
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+// What a host that runs the two sides apart puts between them: messages are handed on (or only
+// recorded), and the other side cannot be asked for anything.
+class Relay : public Vst::IConnectionPoint
+{
+public:
+    explicit Relay (Vst::IConnectionPoint* targetToUse = nullptr) : target (targetToUse) {}
+
+    tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API notify (Vst::IMessage* message) override
+    {
+        if (message != nullptr && message->getAttributes() != nullptr)
+            message->getAttributes()->getInt ("JuceVST3EditController", lastAddress);
+        return target != nullptr ? target->notify (message) : kResultOk;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    Vst::IConnectionPoint* target;
+    int64 lastAddress = 0;
+};
+
+IPtr<Vst::IMessage> addressMessage (int64 address)
+{
+    auto message = owned (static_cast<Vst::IMessage*> (new Vst3Message()));
+    message->setMessageID ("JuceVST3EditController");
+    message->getAttributes()->setInt ("JuceVST3EditController", address);
+    return message;
+}
+
+struct Interface
+{
+    const char* name;
+    const TUID& id;
+};
+
+const Interface componentInterfaces[] {
+    { "IComponent", Vst::IComponent::iid },           { "IPluginBase", IPluginBase::iid },
+    { "FUnknown", FUnknown::iid },                    { "IAudioProcessor", Vst::IAudioProcessor::iid },
+    { "IConnectionPoint", Vst::IConnectionPoint::iid }, { "IUnitInfo", Vst::IUnitInfo::iid },
+    { "IProcessContextRequirements", Vst::IProcessContextRequirements::iid },
+};
+
+const Interface controllerInterfaces[] {
+    { "IEditController", Vst::IEditController::iid },   { "IPluginBase", IPluginBase::iid },
+    { "FUnknown", FUnknown::iid },                      { "IEditController2", Vst::IEditController2::iid },
+    { "IConnectionPoint", Vst::IConnectionPoint::iid }, { "IMidiMapping", Vst::IMidiMapping::iid },
+    { "IUnitInfo", Vst::IUnitInfo::iid },               { "IInfoListener", Vst::ChannelContext::IInfoListener::iid },
+    { "IDependent", IDependent::iid },
+};
+
+// From each entry interface the factory is asked for, every interface and back again gives the
+// same pointers; and none of them is JUCE's own object, which answers for its class identifier.
+template <size_t N>
+void expectOneIdentity (const Vst3Module& module, const char* category, const Interface (&interfaces)[N])
+{
+    const auto cid = module.classId (category);
+    const auto* classInterface = reinterpret_cast<const char*> (cid.data());
+
+    for (const auto& entry : interfaces)
+    {
+        SCOPED_TRACE (std::string ("created as ") + entry.name);
+        auto created = owned (module.create (cid, entry.id));
+        ASSERT_NE (created, nullptr);
+
+        std::vector<IPtr<FUnknown>> expected;
+        for (const auto& to : interfaces)
+        {
+            expected.push_back (query<FUnknown> (created, to.id));
+            ASSERT_NE (expected.back(), nullptr) << to.name;
+        }
+
+        for (const auto& from : interfaces)
+        {
+            auto start = query<FUnknown> (created, from.id);
+            EXPECT_EQ (query<FUnknown> (start, classInterface), nullptr) << from.name << " is JUCE's object";
+            for (size_t i = 0; i < N; ++i)
+                EXPECT_EQ (query<FUnknown> (start, interfaces[i].id), expected[i]) << from.name << " -> " << interfaces[i].name;
+        }
+    }
+}
+
+TEST (Vst3HostCalls, EveryWayToAnObjectEndsAtOneGuardedObject)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+
+    {
+        SCOPED_TRACE ("audio component");
+        expectOneIdentity (module, kComponentClass, componentInterfaces);
+    }
+    {
+        SCOPED_TRACE ("edit controller");
+        expectOneIdentity (module, kControllerClass, controllerInterfaces);
+    }
+}
+
+juce::MemoryBlock stateOf (Vst::IComponent& component)
+{
+    TestStream stream;
+    EXPECT_EQ (component.getState (&stream), kResultOk);
+    return stream.bytes;
+}
+
+TEST (Vst3HostCalls, HostileStatesAreRefusedWhicheverWayTheComponentWasReached)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    const auto cid = module.classId (kComponentClass);
+    Vst3HostApplication host;
+
+    // A good state that differs from the defaults, from an instance of its own.
+    juce::MemoryBlock good;
+    {
+        auto source = query<Vst::IComponent> (owned (module.create (cid, Vst::IComponent::iid)));
+        ASSERT_NE (source, nullptr);
+        source->initialize (&host);
+        TestStream distinct (processorState());
+        ASSERT_EQ (source->setState (&distinct), kResultOk);
+        good = stateOf (*source);
+        source->terminate();
+    }
+    ASSERT_GT (good.getSize(), (size_t) 176);
+
+    for (const auto& entry : componentInterfaces)
+    {
+        SCOPED_TRACE (std::string ("created as ") + entry.name);
+        auto created = owned (module.create (cid, entry.id));
+        auto component = query<Vst::IComponent> (query<FUnknown> (created, Vst::IAudioProcessor::iid));
+        ASSERT_NE (component, nullptr);
+        ASSERT_EQ (component->initialize (&host), kResultOk);
+        const auto defaults = stateOf (*component);
+
+        for (const auto& c : hostileStates (good))
+        {
+            TestStream stream (c.bytes);
+            EXPECT_EQ (component->setState (&stream), kResultFalse) << c.what;
+        }
+
+        TestStream endless ({}, SIZE_MAX, TestStream::Reading::endlessly);
+        EXPECT_EQ (component->setState (&endless), kResultFalse) << "a stream that never ends";
+        TestStream minusOne (good, SIZE_MAX, TestStream::Reading::minusOne);
+        EXPECT_EQ (component->setState (&minusOne), kResultFalse) << "a read that reports -1 bytes";
+
+        EXPECT_EQ (stateOf (*component), defaults);
+        TestStream restore (good);
+        EXPECT_EQ (component->setState (&restore), kResultOk);
+        EXPECT_EQ (stateOf (*component), good);
+        component->terminate();
+    }
+}
+
+// A stereo block of the host's: input and output channels and the bus records pointing at them.
+struct HostBlock
+{
+    HostBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int32 numSamples)
+    {
+        inputChannels[0] = const_cast<float*> (inLeft);
+        inputChannels[1] = const_cast<float*> (inRight);
+        outputChannels[0] = outLeft;
+        outputChannels[1] = outRight;
+        input.numChannels = output.numChannels = 2;
+        input.channelBuffers32 = inputChannels;
+        output.channelBuffers32 = outputChannels;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+    }
+
+    float* inputChannels[2];
+    float* outputChannels[2];
+    Vst::AudioBusBuffers input, output;
+    Vst::ProcessData data;
+};
+
+struct Playing
+{
+    IPtr<Vst::IComponent> component;
+    IPtr<Vst::IAudioProcessor> processor;
+};
+
+Playing startPlaying (const Vst3Module& module, Vst3HostApplication& host, int32 maxSamples)
+{
+    Playing playing;
+    playing.component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+    playing.processor = query<Vst::IAudioProcessor> (playing.component);
+    if (playing.processor == nullptr)
+        return playing;
+
+    playing.component->initialize (&host);
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxSamples, kRate };
+    EXPECT_EQ (playing.processor->setupProcessing (setup), kResultOk);
+    playing.component->setActive (true);
+    playing.processor->setProcessing (true);
+    return playing;
+}
+
+TEST (Vst3HostCalls, NegativeBlockLengthsAreRefusedWithNothingTouched)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    auto playing = startPlaying (module, host, kBlock);
+    ASSERT_NE (playing.processor, nullptr);
+
+    std::vector<float> in (kBlock, 0.5f), out (kBlock, 7.0f);
+    for (const int32 numSamples : { -1, -512 })
+    {
+        HostBlock block (in.data(), in.data(), out.data(), out.data(), numSamples);
+        EXPECT_EQ (playing.processor->process (block.data), kInvalidArgument) << numSamples;
+        EXPECT_EQ (std::count (out.begin(), out.end(), 7.0f), (long) out.size()) << numSamples;
+    }
+    playing.component->setActive (false);
+    playing.component->terminate();
+}
+
+TEST (Vst3HostCalls, BlocksLongerThanAnnouncedSoundAsTheAnnouncedBlocksWould)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+
+    struct Case
+    {
+        const char* what;
+        int32 announced;
+        int32 setWhileActive; // 0: none; below 1: refused
+        int32 blockLength;
+    };
+    const Case cases[] {
+        { "600 after 512", 512, 0, 600 },
+        { "4096 after 512", 512, 0, 4096 },
+        { "64 after 1", 1, 0, 64 },
+        { "512 after 128 set while active", 512, 128, 512 },
+        { "600 after a refused maximum of 0", 512, -1, 600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int32 effective = c.setWhileActive > 0 ? c.setWhileActive : c.announced;
+        const int numBlocks = 2;
+        const int total = numBlocks * c.blockLength;
+
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        std::vector<float> left ((size_t) total), right ((size_t) total);
+        for (int i = 0; i < total; ++i)
+        {
+            left[(size_t) i] = noise (random);
+            right[(size_t) i] = noise (random);
+        }
+
+        // Each long block whole, or in pieces no longer than the maximum; the first block's
+        // parameter change goes with its first piece.
+        const auto play = [&] (bool inPieces)
+        {
+            auto playing = startPlaying (module, host, c.announced);
+            std::vector<float> outLeft ((size_t) total), outRight ((size_t) total);
+            if (playing.processor == nullptr)
+                return std::make_pair (outLeft, outRight);
+
+            if (c.setWhileActive != 0)
+            {
+                Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, std::max (c.setWhileActive, 0), kRate };
+                EXPECT_EQ (playing.processor->setupProcessing (setup), c.setWhileActive > 0 ? kResultOk : kResultFalse);
+            }
+
+            OneChange change (1, 0.9);
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                const int blockStart = b * c.blockLength;
+                const int pieceLength = inPieces ? effective : c.blockLength;
+                for (int start = 0; start < c.blockLength; start += pieceLength)
+                {
+                    const auto at = (size_t) (blockStart + start);
+                    HostBlock block (&left[at], &right[at], &outLeft[at], &outRight[at], std::min (pieceLength, c.blockLength - start));
+                    block.data.inputParameterChanges = b == 0 && start == 0 ? &change : nullptr;
+                    EXPECT_EQ (playing.processor->process (block.data), kResultOk);
+                }
+            }
+
+            playing.component->setActive (false);
+            playing.component->terminate();
+            return std::make_pair (outLeft, outRight);
+        };
+
+        const auto expected = play (true);
+        const auto actual = play (false);
+        EXPECT_EQ (actual.first, expected.first);
+        EXPECT_EQ (actual.second, expected.second);
+    }
+}
+
+TEST (Vst3HostCalls, ResultsSayWhatHappened)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+    ASSERT_NE (component, nullptr);
+    component->initialize (&host);
+    TestStream distinct (processorState());
+    ASSERT_EQ (component->setState (&distinct), kResultOk);
+    const auto good = stateOf (*component);
+    ASSERT_GT (good.getSize(), (size_t) 250);
+
+    // A stream that takes fewer bytes than asked, and says so.
+    for (const size_t capacity : { (size_t) 0, (size_t) 10, (size_t) 100, good.getSize() - 1 })
+    {
+        TestStream small ({}, capacity);
+        EXPECT_EQ (component->getState (&small), kResultFalse) << capacity;
+    }
+    TestStream enough ({}, good.getSize());
+    EXPECT_EQ (component->getState (&enough), kResultOk);
+    EXPECT_EQ (enough.bytes, good);
+
+    // States that are cut short apply nothing, and say so.
+    TestStream defaults;
+    {
+        auto fresh = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+        fresh->initialize (&host);
+        defaults.bytes = stateOf (*fresh);
+        fresh->terminate();
+    }
+    for (const size_t length : { (size_t) 176, (size_t) 200, good.getSize() / 2 })
+    {
+        TestStream cut (juce::MemoryBlock (good.getData(), length));
+        EXPECT_EQ (component->setState (&cut), kResultFalse) << length << " of " << good.getSize() << " bytes";
+        EXPECT_EQ (stateOf (*component), good) << length;
+    }
+    EXPECT_EQ (component->setState (&defaults), kResultOk);
+    EXPECT_EQ (stateOf (*component), defaults.bytes);
+
+    // Bus arrangements: one for each bus, else the arguments are wrong; a layout the processor
+    // does not take is refused.
+    auto processor = query<Vst::IAudioProcessor> (component);
+    ASSERT_NE (processor, nullptr);
+    Vst::SpeakerArrangement stereo[5] { Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo,
+                                        Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo };
+    Vst::SpeakerArrangement surround[1] { Vst::SpeakerArr::k51 };
+    struct Arrangement
+    {
+        const char* what;
+        Vst::SpeakerArrangement* inputs;
+        int32 numIns;
+        Vst::SpeakerArrangement* outputs;
+        int32 numOuts;
+        tresult expected;
+    };
+    const Arrangement arrangements[] {
+        { "five buses each way", stereo, 5, stereo, 5, kInvalidArgument },
+        { "no arrays for one bus each", nullptr, 1, nullptr, 1, kInvalidArgument },
+        { "no output bus", stereo, 1, nullptr, 0, kInvalidArgument },
+        { "negative counts", stereo, -1, stereo, -1, kInvalidArgument },
+        { "5.1 in and out", surround, 1, surround, 1, kResultFalse },
+        { "stereo in and out", stereo, 1, stereo, 1, kResultTrue },
+    };
+    for (const auto& a : arrangements)
+        EXPECT_EQ (processor->setBusArrangements (a.inputs, a.numIns, a.outputs, a.numOuts), a.expected) << a.what;
+
+    component->terminate();
+}
+
+// A parameter of the processor's that takes any value between 0 and 1.
+Vst::ParamID continuousParameter (Vst::IEditController& controller)
+{
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        if (controller.getParameterInfo (i, info) == kResultOk && info.stepCount == 0 && (info.flags & Vst::ParameterInfo::kIsBypass) == 0)
+            return info.id;
+    }
+    ADD_FAILURE() << "no continuous parameter";
+    return 0;
+}
+
+TEST (Vst3HostCalls, ControllerTakesOnlyItsOwnMessagesAndParameterValues)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+    auto controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
+    ASSERT_NE (component, nullptr);
+    ASSERT_NE (controller, nullptr);
+    component->initialize (&host);
+    controller->initialize (&host);
+    auto componentPoint = query<Vst::IConnectionPoint> (component);
+    auto controllerPoint = query<Vst::IConnectionPoint> (controller);
+    ASSERT_NE (componentPoint, nullptr);
+    ASSERT_NE (controllerPoint, nullptr);
+
+    // The address a controller names itself by, kept after the controller has gone.
+    int64 goneAddress = 0;
+    {
+        auto gone = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
+        gone->initialize (&host);
+        Relay recorder;
+        query<Vst::IConnectionPoint> (gone)->connect (&recorder);
+        goneAddress = recorder.lastAddress;
+        gone->terminate();
+    }
+    ASSERT_NE (goneAddress, 0);
+
+    int notMine = 0;
+    BareMessage bare;
+    struct Message
+    {
+        const char* what;
+        Vst::IMessage* message;
+    };
+    const auto toNothing = addressMessage ((int64) (intptr_t) &notMine);
+    const auto toGone = addressMessage (goneAddress);
+    const auto toNull = addressMessage (0);
+    const Message ignored[] {
+        { "no attribute list", &bare },
+        { "an address that is no controller", toNothing },
+        { "the address of a released controller", toGone },
+        { "a null address", toNull },
+    };
+    for (const auto& m : ignored)
+    {
+        componentPoint->notify (m.message);
+        controllerPoint->notify (m.message);
+    }
+    EXPECT_EQ (controller->getParameterCount(), 0) << "the controller took another's processor";
+
+    // Messages relayed by a host from the controller: the one that names a live controller is
+    // taken, and the controller gets its parameters.
+    Relay relay (componentPoint);
+    ASSERT_EQ (controllerPoint->connect (&relay), kResultOk);
+    ASSERT_NE (relay.lastAddress, 0);
+    ASSERT_EQ (controller->getParameterCount(), kNumParameters + 1);
+
+    for (const int32 index : { -1, kNumParameters + 1, INT_MAX, INT_MIN })
+    {
+        Vst::ParameterInfo info {};
+        EXPECT_EQ (controller->getParameterInfo (index, info), kInvalidArgument) << index;
+    }
+    const auto id = continuousParameter (*controller);
+
+    struct Value
+    {
+        Vst::ParamValue given;
+        tresult result;
+        Vst::ParamValue kept;
+    };
+    const Value values[] {
+        { 0.25, kResultOk, 0.25 },
+        { std::numeric_limits<double>::quiet_NaN(), kInvalidArgument, 0.25 },
+        { std::numeric_limits<double>::infinity(), kResultOk, 1.0 },
+        { -std::numeric_limits<double>::infinity(), kResultOk, 0.0 },
+    };
+    for (const auto& v : values)
+    {
+        EXPECT_EQ (controller->setParamNormalized (id, v.given), v.result) << v.given;
+        EXPECT_EQ (controller->getParamNormalized (id), v.kept) << v.given;
+    }
+
+    controllerPoint->disconnect (&relay);
+    controller->terminate();
+    component->terminate();
+}
+
+TEST (Vst3HostCalls, GuardsConnectedToEachOtherConnectJucesObjects)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    auto playing = startPlaying (module, host, kBlock);
+    auto controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
+    ASSERT_NE (playing.processor, nullptr);
+    ASSERT_NE (controller, nullptr);
+    controller->initialize (&host);
+    auto componentPoint = query<Vst::IConnectionPoint> (playing.component);
+    auto controllerPoint = query<Vst::IConnectionPoint> (controller);
+
+    ASSERT_EQ (componentPoint->connect (controllerPoint), kResultOk);
+    ASSERT_EQ (controllerPoint->connect (componentPoint), kResultOk);
+    EXPECT_EQ (controller->getParameterCount(), kNumParameters + 1);
+
+    // While the transport plays, JUCE's component tells its controller so, and the controller
+    // leaves the processor's values to the host's parameter changes: only if the component found
+    // JUCE's controller behind the guard.
+    std::vector<float> in (kBlock, 0.0f), out (kBlock);
+    HostBlock block (in.data(), in.data(), out.data(), out.data(), kBlock);
+    Vst::ProcessContext context {};
+    context.state = Vst::ProcessContext::kPlaying;
+    context.sampleRate = kRate;
+    block.data.processContext = &context;
+    ASSERT_EQ (playing.processor->process (block.data), kResultOk);
+
+    const auto before = stateOf (*playing.component);
+    const auto id = continuousParameter (*controller);
+    EXPECT_EQ (controller->setParamNormalized (id, 0.9), kResultOk);
+    EXPECT_EQ (stateOf (*playing.component), before);
+
+    EXPECT_EQ (controllerPoint->disconnect (componentPoint), kResultOk);
+    EXPECT_EQ (componentPoint->disconnect (controllerPoint), kResultOk);
+    controller->terminate();
+    playing.component->setActive (false);
+    playing.component->terminate();
+}
+} // namespace
