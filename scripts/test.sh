@@ -14,6 +14,8 @@ echo "== ThreadSanitizer: blocks processed beside parameter changes and state re
 scripts/run-tsan.sh
 echo "== AddressSanitizer: the VST2 build loaded, played, saved, restored and unloaded"
 scripts/check-vst2-asan.sh
+echo "== AddressSanitizer: the VST3 build called as misbehaving hosts call it"
+scripts/check-vst3-asan.sh
 echo "== libFuzzer: state blocks and clipboard text, a bounded run"
 scripts/run-fuzz.sh 60
 echo "== Windows x64: cross-built, then loaded, played and restored under Wine against the Linux build"
