@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginProcessorEditor.h"
+
 #include <limits>
 
 namespace zel
@@ -11,7 +13,24 @@ PluginProcessor::PluginProcessor (const juce::AudioProcessor::BusesProperties& b
 }
 
 // The parameters belong to juce::AudioProcessor, which deletes them after this runs.
-PluginProcessor::~PluginProcessor() { taggedParameters.clear(); }
+PluginProcessor::~PluginProcessor()
+{
+    detachEditor();
+    taggedParameters.clear();
+}
+
+void PluginProcessor::detachEditor()
+{
+    auto* editor = getActiveEditor();
+    if (editor == nullptr)
+        return;
+
+    // Waits for the message thread to finish whatever tick or paint it is in.
+    const juce::MessageManagerLock lock;
+    if (auto* ours = dynamic_cast<PluginProcessorEditor*> (editor))
+        ours->detachFromProcessor();
+    editorBeingDeleted (editor);
+}
 
 AudioProcessorParameterWithTag* PluginProcessor::parameterAt (int tag) const noexcept
 {

@@ -39,6 +39,11 @@ public:
     static int parseParameterID (const juce::String& parameterID) noexcept;
 
 protected:
+    // An editor still open when the processor goes (a host that released the plug-in before its
+    // view) is told to stop reading it. The derived destructor calls this before any of its own
+    // members go, since the editor's timer and paint run on the message thread meanwhile.
+    void detachEditor();
+
     juce::Array<AudioProcessorParameterWithTag*> taggedParameters;
 
 private:

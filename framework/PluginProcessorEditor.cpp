@@ -22,8 +22,23 @@ PluginProcessorEditor::~PluginProcessorEditor()
 {
     // removeListener takes the processor's listener lock, so no notification is still running
     // on another thread once it returns.
-    editedProcessor->removeListener (this);
+    if (editedProcessor != nullptr)
+        editedProcessor->removeListener (this);
     dirtyFlags.reset();
+}
+
+void PluginProcessorEditor::detachFromProcessor()
+{
+    if (editedProcessor == nullptr)
+        return;
+
+    stopTimer();
+    editedProcessor->removeListener (this);
+    editedProcessor = nullptr;
+    anyParameterDirty.store (false, std::memory_order_relaxed);
+    setEnabled (false);
+    processorDetached();
+    repaint();
 }
 
 void PluginProcessorEditor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)

@@ -31,8 +31,18 @@ public:
 
     static constexpr int refreshIntervalMs = 40;
 
+    // The processor is being destroyed while this editor is still open (a host that released
+    // the plug-in before closing its view). From here on nothing of the processor is read: the
+    // timer stops, the listener is gone, the editor takes no more input, and its destructor
+    // leaves the processor alone. Message thread, or with the message manager locked.
+    void detachFromProcessor();
+    bool hasProcessor() const noexcept { return editedProcessor != nullptr; }
+
 protected:
-    juce::AudioProcessor* editedProcessor;
+    // The derived editor drops whatever else refers to the processor.
+    virtual void processorDetached() {}
+
+    juce::AudioProcessor* editedProcessor; // null once detached
 
 private:
     // One flag per parameter the processor had when the editor was built; never resized, so the

@@ -41,7 +41,10 @@ Halvane2AudioProcessor::Halvane2AudioProcessor()
     applyPendingParameterChanges();
 }
 
-Halvane2AudioProcessor::~Halvane2AudioProcessor() = default;
+Halvane2AudioProcessor::~Halvane2AudioProcessor()
+{
+    detachEditor(); // before the engine and the preset name go
+}
 
 const juce::String Halvane2AudioProcessor::getName() const { return "Halvane2"; }
 

@@ -156,8 +156,11 @@ void Halvane2AudioProcessorEditor::resized()
     if (resizer != nullptr)
         resizer->setBounds (width - 12, height - 12, 12, 12);
 
-    audioProcessor.uiWidth = width;
-    audioProcessor.uiHeight = height;
+    if (hasProcessor())
+    {
+        audioProcessor.uiWidth = width;
+        audioProcessor.uiHeight = height;
+    }
 
     for (auto& p : placements())
         if (p.component != nullptr)
@@ -166,6 +169,9 @@ void Halvane2AudioProcessorEditor::resized()
 
 void Halvane2AudioProcessorEditor::refreshParameter (int tag)
 {
+    if (! hasProcessor())
+        return;
+
     const float u = layoutUnit;
 
     switch (tag)
@@ -199,6 +205,9 @@ void Halvane2AudioProcessorEditor::updateSlider (int tag)
 
 void Halvane2AudioProcessorEditor::timerTick()
 {
+    if (! hasProcessor())
+        return;
+
     const float a = audioProcessor.peakLevelLeft.exchange (0.0f);
     const float b = audioProcessor.peakLevelRight.exchange (0.0f);
     // A new peak shows at once; the level then falls by 0.05 a tick (0.8 s from full to none).
@@ -230,8 +239,17 @@ void Halvane2AudioProcessorEditor::toggleOverlay (std::unique_ptr<Overlay>& over
     overlay->setAlwaysOnTop (true);
 }
 
+void Halvane2AudioProcessorEditor::processorDetached()
+{
+    presetsView.reset(); // it reads and writes the processor
+    meterLevelLeft = meterLevelRight = 0.0f;
+}
+
 void Halvane2AudioProcessorEditor::buttonClicked (juce::Button* button)
 {
+    if (! hasProcessor())
+        return;
+
     const int n = button->getComponentID().getIntValue();
 
     if (n == kAboutButtonId)
@@ -262,6 +280,10 @@ int Halvane2AudioProcessorEditor::integerValue (int tag) const
 
 void Halvane2AudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
+    // A slider's asynchronous notification may still arrive after the processor went.
+    if (! hasProcessor())
+        return;
+
     const int tag = slider->getComponentID().getIntValue();
     audioProcessor.setTaggedParameterNotifyingHost (tag, (float) slider->getValue());
 }
@@ -270,6 +292,8 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
 {
     const float u = layoutUnit;
     const int width = getWidth();
+    // Without its processor the panel shows no values: no texts, no lit switch LEDs, no name.
+    const bool live = hasProcessor();
 
     g.fillAll (juce::Colours::black);
 
@@ -282,7 +306,7 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
     juce::Font readout (ledTypeface);
     readout.setHeight (scaledF (3.5, u));
     g.setFont (readout);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3 && live; ++i)
         g.drawText (audioProcessor.getTaggedParameterText (i, 1024),
                     juce::Rectangle<int> (scaled (3, u), scaled (4 + 10 * i, u), scaled (10, u), scaled (5, u)),
                     juce::Justification::centred, true);
@@ -304,7 +328,7 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
     for (const auto& row : { Row { kLowContour, 30, 17, 0, -1.75 }, Row { kHighContour, 41.75, 19, 0, -1.75 },
                              Row { kDiffusion, 46.1, 7.25, 0, -1.9 }, Row { kRolloff, 35.75, 28.5, 3.7, 0 } })
     {
-        const int value = integerValue (row.tag);
+        const int value = live ? integerValue (row.tag) : -1;
         float x = row.x == std::floor (row.x) ? (float) row.x * u : scaledF (row.x, u);
         float y = row.y == std::floor (row.y) ? (float) row.y * u : scaledF (row.y, u);
         const float dx = scaledF (row.dx, u), dy = scaledF (row.dy, u);
@@ -343,7 +367,7 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
                                        std::pair { reverbStopButton.get(), (int) kReverbStop } })
     {
         const auto b = button->getBounds().toFloat();
-        g.setColour (integerValue (tag) != 0 ? accent : panel);
+        g.setColour (live && integerValue (tag) != 0 ? accent : panel);
         g.fillEllipse (b);
         g.setColour (frame);
         g.drawEllipse (b, scaledF (0.25, u));
@@ -356,5 +380,6 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (frame);
     g.drawSingleLineText ("PRESET", scaled (86, u), scaled (28, u), juce::Justification::left);
     g.setColour (text);
-    g.drawSingleLineText (audioProcessor.presetName, scaled (86, u), scaled (30, u), juce::Justification::left);
+    if (live)
+        g.drawSingleLineText (audioProcessor.presetName, scaled (86, u), scaled (30, u), juce::Justification::left);
 }

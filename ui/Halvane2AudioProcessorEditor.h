@@ -65,6 +65,7 @@ private:
     void updateSlider (int tag);
     // A switch's or toggle's value as the integer its parameter reads it as.
     int integerValue (int tag) const;
+    void processorDetached() override;
     template <typename Overlay, typename... Args>
     void toggleOverlay (std::unique_ptr<Overlay>& overlay, Args&&... args);
 

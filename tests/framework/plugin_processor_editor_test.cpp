@@ -1,4 +1,5 @@
 #include "PluginProcessorEditor.h"
+#include "PoisonedAfterDestruction.h"
 #include "TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -204,5 +205,36 @@ TEST (PluginProcessorEditor, NoNotificationReachesADestroyedEditor)
     p.change (1, 0.7f);
     runMessageLoop (120); // a timer still running would fire into the wiped storage
     SUCCEED();
+}
+// A processor whose editor is made as a host's wrapper makes it, so the processor knows it.
+struct ProcessorWithEditor : ProcessorWithParameters
+{
+    ProcessorWithEditor() : ProcessorWithParameters (3) {}
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        auto* editor = new RecordingEditor (*this);
+        editor->setSize (100, 100);
+        return editor;
+    }
+    bool hasEditor() const override { return true; }
+};
+
+TEST (PluginProcessorEditor, AProcessorDestroyedUnderItsOpenEditorIsNeverReadAgain)
+{
+    // The processor's bytes turn to garbage once it is destroyed: a tick, a scan or the editor's
+    // destructor that still reached it would read the garbage or crash on it.
+    auto processor = std::make_unique<PoisonedAfterDestruction<ProcessorWithEditor>>();
+    std::unique_ptr<RecordingEditor> editor (dynamic_cast<RecordingEditor*> ((*processor)->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    editor->timerCallback();
+    editor->takeEvents();
+
+    (*processor)->change (1, 0.5f); // a change the next tick would refresh
+    processor->destroyAndPoison();
+
+    EXPECT_FALSE (editor->isTimerRunning());
+    runMessageLoop (150);
+    EXPECT_EQ (editor->takeEvents(), std::vector<std::string> {});
+    editor.reset();
 }
 } // namespace

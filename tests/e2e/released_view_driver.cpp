@@ -1,0 +1,230 @@
+// A host that releases a plug-in while its editor is still open in a window, driven through the
+// builds' own interfaces (no JUCE hosting in between). Meant to run under valgrind: every read of
+// a freed processor shows there. Prints one line per stage; exits 0 when every stage ran.
+//   released_view_driver vst3 <module .so> <sequence>
+//   released_view_driver vst2 <plug-in .so>
+// VST3 sequences: "rules" (removed, view released, then the plug-in); "leaked" (the component and
+// controller released with the view attached, which stays open until the process ends);
+// "forgotten" (as leaked, the view released later without removed); "late-removed" (as leaked,
+// then removed and the view's release).
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
+#include "Vst2Interface.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <thread>
+
+namespace
+{
+using namespace Steinberg;
+
+void stage (const char* what)
+{
+    std::fprintf (stderr, "stage: %s\n", what);
+    std::fflush (stderr);
+}
+
+// Long enough for several of the editor's 40 ms ticks, also when valgrind slows everything down.
+void letTheEditorTick() { std::this_thread::sleep_for (std::chrono::milliseconds (600)); }
+
+int fail (const char* what)
+{
+    std::fprintf (stderr, "failed: %s\n", what);
+    return 1;
+}
+
+// A mapped top-level window for the editor to live in, as a host's plug-in window.
+struct HostWindow
+{
+    HostWindow()
+    {
+        // Hosts keep errors from ending the process; JUCE asks for window-manager properties
+        // that a bare X server does not have.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 900, 300, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+template <typename Interface>
+Interface* query (FUnknown* object)
+{
+    Interface* result = nullptr;
+    if (object == nullptr || object->queryInterface (Interface::iid, (void**) &result) != kResultOk)
+        return nullptr;
+    return result;
+}
+
+int runVst3 (void* module, const std::string& sequence, Window parent)
+{
+    auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
+    auto* factory = getFactory != nullptr ? getFactory() : nullptr;
+    if (factory == nullptr)
+        return fail ("no factory");
+
+    TUID componentId {};
+    for (int32 i = 0; i < factory->countClasses(); ++i)
+    {
+        PClassInfo info;
+        if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            std::memcpy (componentId, info.cid, sizeof (TUID));
+    }
+
+    Vst::IComponent* component = nullptr;
+    if (factory->createInstance (componentId, Vst::IComponent::iid, (void**) &component) != kResultOk || component == nullptr)
+        return fail ("no component");
+    component->initialize (nullptr);
+
+    TUID controllerId {};
+    Vst::IEditController* controller = nullptr;
+    if (component->getControllerClassId (controllerId) != kResultOk
+        || factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller) != kResultOk
+        || controller == nullptr)
+        return fail ("no controller");
+    controller->initialize (nullptr);
+
+    auto* componentPoint = query<Vst::IConnectionPoint> (component);
+    auto* controllerPoint = query<Vst::IConnectionPoint> (controller);
+    if (componentPoint == nullptr || controllerPoint == nullptr)
+        return fail ("no connection points");
+    componentPoint->connect (controllerPoint);
+    controllerPoint->connect (componentPoint);
+
+    IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+    if (view == nullptr)
+        return fail ("no view");
+    if (view->attached ((void*) parent, kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        return fail ("view not attached");
+    stage ("editor open");
+    letTheEditorTick();
+
+    const auto releasePlugin = [&]
+    {
+        componentPoint->disconnect (controllerPoint);
+        controllerPoint->disconnect (componentPoint);
+        componentPoint->release();
+        controllerPoint->release();
+        component->terminate();
+        component->release();
+        controller->terminate();
+        controller->release();
+    };
+
+    if (sequence == "rules")
+    {
+        view->removed();
+        view->release();
+        stage ("view released");
+        releasePlugin();
+        stage ("plug-in released");
+    }
+    else if (sequence == "leaked" || sequence == "forgotten" || sequence == "late-removed")
+    {
+        releasePlugin();
+        stage ("plug-in released with its view attached");
+        letTheEditorTick();
+        if (sequence == "leaked")
+        {
+            // The host quits without releasing the view or unloading the module.
+            stage ("done");
+            std::_Exit (0);
+        }
+        if (sequence == "late-removed")
+        {
+            view->removed();
+            stage ("view removed");
+            letTheEditorTick();
+        }
+        view->release();
+        stage ("view released");
+    }
+    else
+    {
+        return fail ("unknown sequence");
+    }
+
+    factory->release();
+    return 0;
+}
+
+// effClose with the editor still open: the VST2 client closes the editor itself.
+int runVst2 (void* module, Window parent)
+{
+    using Main = Vst2::AEffect* (*) (Vst2::audioMasterCallback);
+    auto main = reinterpret_cast<Main> (dlsym (module, "VSTPluginMain"));
+    if (main == nullptr)
+        return fail ("no VSTPluginMain");
+
+    auto* effect = main ([] (Vst2::AEffect*, Vst2::VstInt32 opcode, Vst2::VstInt32, Vst2::VstIntPtr, void*, float) -> Vst2::VstIntPtr
+                         { return opcode == Vst2::audioMasterVersion ? 2400 : 0; });
+    if (effect == nullptr)
+        return fail ("no effect");
+
+    effect->dispatcher (effect, Vst2::effOpen, 0, 0, nullptr, 0.0f);
+    if (effect->dispatcher (effect, Vst2::effEditOpen, 0, 0, (void*) parent, 0.0f) == 0)
+        return fail ("editor not opened");
+    stage ("editor open");
+    letTheEditorTick();
+    effect->dispatcher (effect, Vst2::effClose, 0, 0, nullptr, 0.0f);
+    stage ("plug-in closed with its editor open");
+    letTheEditorTick();
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+        return fail ("usage: released_view_driver vst3 <module> <sequence> | vst2 <plug-in>");
+
+    const std::string format = argv[1];
+    HostWindow window;
+    if (window.display == nullptr)
+        return fail ("no display");
+
+    void* module = dlopen (argv[2], RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr)
+        return fail (dlerror());
+
+    int result = 1;
+    if (format == "vst3" && argc > 3)
+    {
+        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
+        auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit"));
+        if (entry == nullptr || exit == nullptr || ! entry (module))
+            return fail ("no module entry");
+        result = runVst3 (module, argv[3], window.window);
+        exit();
+    }
+    else if (format == "vst2")
+    {
+        result = runVst2 (module, window.window);
+    }
+
+    dlclose (module);
+    stage (result == 0 ? "done" : "stopped");
+    return result;
+}
