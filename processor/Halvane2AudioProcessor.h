@@ -39,6 +39,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void parameterChanged (int tag) override;
 
+    // Called with the process-wide rate lock held (prepareToPlay and processBlock take it).
     void updateSampleRate();
     // The same block through the plain per-sample path over the same objects: the yardstick that
     // processBlock's fused path must match bit for bit (tests and benchmarks use it).

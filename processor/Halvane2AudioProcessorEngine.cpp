@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -154,6 +155,20 @@ std::array<zelsp_block*, 5> Halvane2AudioProcessor::inputAndShelfFilters()
     return { &inputLowPass, &lowShelfA, &lowShelfB, &highShelfA, &highShelfB };
 }
 
+namespace
+{
+// Held while an instance writes the process-wide rate and computes what reads it back (the LFO
+// increments and the smoother coefficients), so that an instance preparing on another thread at
+// the same moment cannot slip its rate in between.
+std::mutex sharedRateMutex;
+
+// The rates the engine sizes its buffers and computes its coefficients with: what real hosts use.
+// A rate outside is taken as the nearest end, since every delay buffer scales with the rate and
+// with each step from the previous one (0.001 Hz, then 48 kHz, would take gigabytes).
+constexpr double kLowestEngineRate = 8000.0;
+constexpr double kHighestEngineRate = 768000.0;
+} // namespace
+
 void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int)
 {
     // Values set before preparation are mapped at the rate the objects still have, as if mapped
@@ -162,7 +177,10 @@ void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int)
 
     // NaN compares unequal too, and so re-prepares.
     if (! (sampleRate == preparedSampleRate))
+    {
+        const std::lock_guard<std::mutex> lock (sharedRateMutex);
         updateSampleRate();
+    }
 }
 
 void Halvane2AudioProcessor::updateSampleRate()
@@ -175,7 +193,7 @@ void Halvane2AudioProcessor::updateSampleRate()
     if (! (rate > 0.0 && std::isfinite (rate)))
         return;
 
-    const float r = (float) rate;
+    const float r = (float) juce::jlimit (kLowestEngineRate, kHighestEngineRate, rate);
     zelsp_set_sample_rate (r);
 
     for (auto* block : diffusersDampersAndDelays())
@@ -788,7 +806,13 @@ void Halvane2AudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool re
     }
 
     if (! (getSampleRate() == preparedSampleRate))
-        updateSampleRate();
+    {
+        // The audio thread never waits: while another instance prepares, the block runs at the
+        // rate this one was prepared for, and the next block tries again.
+        const std::unique_lock<std::mutex> lock (sharedRateMutex, std::try_to_lock);
+        if (lock.owns_lock())
+            updateSampleRate();
+    }
 
     juce::ScopedNoDenormals noDenormals;
 

@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <unistd.h>
+#include <vector>
 
 using namespace enginetest;
 
@@ -163,6 +166,88 @@ TEST (EngineSafety, EveryRateFrom8To384KilohertzStaysStable)
             EXPECT_GT (loudest, 0.05f);
         }
     }
+}
+
+juce::int64 residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    juce::int64 pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (juce::int64) ::sysconf (_SC_PAGESIZE);
+}
+
+// The sample memory the engine's objects hold.
+juce::int64 engineSampleBytes (const Halvane2AudioProcessor& p)
+{
+    juce::int64 samples = p.preDelay->capacity;
+    for (auto* d : { p.tankDelayA1.get(), p.tankDelayA2.get(), p.tankDelayB1.get(), p.tankDelayB2.get() })
+        samples += d->capacity;
+    for (auto* d : { &p.inputDiffuser1, &p.inputDiffuser2, &p.inputDiffuser3, &p.inputDiffuser4, &p.tankDiffuserA, &p.tankDiffuserB })
+        samples += d->capacity;
+    for (auto* m : { &p.modDiffuserA, &p.modDiffuserB })
+        samples += m->capacity + m->modulated_delay->capacity;
+    return samples * (juce::int64) sizeof (float);
+}
+
+// Rates no host uses, alone or in sequence, through prepareToPlay or found by a block: the engine
+// runs at the nearest end of 8 to 768 kHz, holds what an instance there holds, and sounds as one
+// that was sent the nearest ends instead.
+TEST (EngineSafety, RatesOutsideWhatHostsUseAreHeldToTheNearestEnd)
+{
+    struct Sequence
+    {
+        const char* what;
+        std::vector<double> rates;
+        float engineRate;
+    };
+    std::vector<double> ends;
+    for (int i = 0; i < 10; ++i)
+        ends.insert (ends.end(), { 8000.0, 768000.0 });
+    const Sequence sequences[] = {
+        { "0.001 Hz, then 48 kHz", { 0.001, 48000.0 }, 48000.0f },
+        { "1e-40 Hz, then 48 kHz", { 1e-40, 48000.0 }, 48000.0f },
+        { "1 GHz", { 1.0e9 }, 768000.0f },
+        { "1 THz", { 1.0e12 }, 768000.0f },
+        { "4 kHz", { 4000.0 }, 8000.0f },
+        { "1 MHz, then 1 Hz", { 1.0e6, 1.0 }, 8000.0f },
+        { "the two ends 10 times", ends, 768000.0f },
+    };
+    // An engine at 768 kHz holds about 26 MB.
+    constexpr juce::int64 bound = 40 << 20;
+
+    const auto input = noise (2, 4096, 0.5f, 21);
+    for (bool byBlock : { false, true })
+        for (const auto& s : sequences)
+        {
+            SCOPED_TRACE (juce::String (s.what) + (byBlock ? ", found by a block" : ", prepared"));
+            const auto before = residentBytes();
+            const auto drive = [byBlock] (Halvane2AudioProcessor& p, double rate) {
+                if (byBlock)
+                {
+                    p.setRateAndBufferSizeDetails (rate, 512);
+                    settle (p);
+                }
+                else
+                {
+                    prepare (p, rate, 512);
+                }
+            };
+            Halvane2AudioProcessor p;
+            for (double rate : s.rates)
+                drive (p, rate);
+
+            for (const zelsp_block* b : { (const zelsp_block*) &p.damperA, (const zelsp_block*) p.tankDelayA1.get(),
+                                          (const zelsp_block*) p.preDelay.get(), (const zelsp_block*) &p.inputLowPass.section1 })
+                EXPECT_EQ (b->sample_rate, s.engineRate);
+            EXPECT_EQ ((float) zelsp_sample_rate, s.engineRate);
+            EXPECT_LT (engineSampleBytes (p), bound);
+            EXPECT_LT (residentBytes() - before, bound);
+
+            Halvane2AudioProcessor atTheEnds;
+            for (double rate : s.rates)
+                drive (atTheEnds, juce::jlimit (8000.0, 768000.0, rate));
+            EXPECT_TRUE (sameSamples (run (p, input, 512), run (atTheEnds, input, 512)));
+        }
 }
 
 // The process-wide rate is shared, and the last prepared instance wrote it; each instance's sound

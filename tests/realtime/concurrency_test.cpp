@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -61,5 +64,90 @@ TEST (Concurrency, ParameterChangesAndStateRestoresBesideTheAudioThread)
         t->join();
 
     EXPECT_TRUE (finite.load());
+}
+
+// Hosts that prepare plug-ins in parallel: two instances at two rates, released and prepared again
+// on two threads at once, round after round. What reads the process-wide rate back (the LFO
+// increments, the smoother coefficients) must be each instance's own, so that each sounds bit for
+// bit as when it went through the same rounds alone.
+TEST (Concurrency, TwoInstancesPreparingAtOnceEachSoundAsAlone)
+{
+#if defined(__SANITIZE_THREAD__)
+    constexpr int rounds = 16; // ThreadSanitizer makes each preparation far slower
+#else
+    constexpr int rounds = 50;
+#endif
+    constexpr int block = 64;
+    const double rates[2] = { 44100.0, 192000.0 };
+    const double detours[2] = { 48000.0, 96000.0 }; // so that every round prepares anew
+    const auto input = noise (2, block, 0.5f, 5);
+
+    // Both threads start each preparation together, so that they overlap in every round.
+    struct
+    {
+        std::atomic<int> arrived { 0 }, generation { 0 };
+        bool active = false;
+        void wait()
+        {
+            if (! active)
+                return;
+            const int g = generation.load();
+            if (arrived.fetch_add (1) == 1)
+            {
+                arrived = 0;
+                generation.fetch_add (1);
+            }
+            else
+            {
+                while (generation.load() == g)
+                    std::this_thread::yield();
+            }
+        }
+    } together;
+
+    // Released, prepared elsewhere and back, then one block, which fades the gains in from 0.
+    const auto round = [&] (Halvane2AudioProcessor& p, int i) {
+        p.releaseResources();
+        together.wait();
+        prepare (p, detours[i], block);
+        together.wait();
+        prepare (p, rates[i], block);
+        auto out = input;
+        juce::MidiBuffer midi;
+        p.processBlock (out, midi);
+        return out;
+    };
+
+    std::vector<juce::AudioBuffer<float>> alone[2], side[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        Halvane2AudioProcessor p;
+        for (int r = 0; r < rounds; ++r)
+            alone[i].push_back (round (p, i));
+    }
+
+    Halvane2AudioProcessor both[2];
+    together.active = true;
+    const auto work = [&] (int i) {
+        for (int r = 0; r < rounds; ++r)
+            side[i].push_back (round (both[i], i));
+    };
+    std::thread first (work, 0), second (work, 1);
+    first.join();
+    second.join();
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (juce::String (rates[i]) + " Hz");
+        int differing = 0;
+        for (int r = 0; r < rounds; ++r)
+            for (int ch = 0; ch < 2; ++ch)
+                if (std::memcmp (side[i][(size_t) r].getReadPointer (ch), alone[i][(size_t) r].getReadPointer (ch), sizeof (float) * block) != 0)
+                {
+                    ++differing;
+                    break;
+                }
+        EXPECT_EQ (differing, 0) << "of " << rounds << " rounds";
+    }
 }
 } // namespace
