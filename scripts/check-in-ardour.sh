@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Drives Debian's Ardour 7 under Xvfb with openbox as a musician would, with both builds of
+# build/ and Dragonfly Plate Reverb (VST2) as a control: opens each editor in Ardour's plug-in
+# window, saves a user preset by typing its name (VST3 and VST2), pulls the VST3 window's frame
+# off 3:1 and checks that the window follows the panel, and switches the VST2 window between the
+# editor and Ardour's generic controls. Pictures go to out/ardour/. Not part of CI: it installs
+# Ardour and takes a few minutes; run it after scripts/build.sh.
+#   scripts/check-in-ardour.sh [switches]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+switches=${1:-20}
+release=${HALVANE2_RELEASE:-$root/build/plugin/Halvane2_artefacts/Release} # or builds elsewhere
+[ -f "$release/VST/Halvane2.so" ] || { echo "build first (scripts/build.sh)"; exit 1; }
+
+need=()
+for p in ardour openbox xdotool x11-utils imagemagick dragonfly-reverb-vst xvfb; do
+    dpkg -s "$p" > /dev/null 2>&1 || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+out=$root/out/ardour
+work=$(mktemp -d)
+mkdir -p "$out" "$work/home/.vst3" "$work/home/.vst" "$work/home/.config/ardour7"
+cp -a "$release/VST3/Halvane2.vst3" "$work/home/.vst3/"
+cp -a "$release/VST/Halvane2.so" "$work/home/.vst/"
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
+# No first-run wizard; the dummy audio backend shown; plug-ins scanned at start, our VST2
+# folder too.
+touch "$HOME/.config/ardour7/.a7"
+cat > "$HOME/.config/ardour7/config" << EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour><Config>
+  <Option name="hide-dummy-backend" value="0"/>
+  <Option name="discover-plugins-on-start" value="1"/>
+  <Option name="plugin-path-lxvst" value="$HOME/.vst:/usr/lib/lxvst"/>
+</Config></Ardour>
+EOF
+
+display=:$((90 + RANDOM % 100))
+export DISPLAY=$display
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb "$display" -screen 0 2560x1440x24 > /dev/null 2>&1 & pids+=($!)
+sleep 1
+openbox > /dev/null 2>&1 & pids+=($!)
+sleep 1
+
+set +e
+failures=0
+check() { # what, condition result (0 = passed)
+    if [ "$2" = 0 ]; then echo "passed: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+shot() { import -window root -crop "$1" "$out/$2.png"; }
+window() { xdotool search --name "$1" 2> /dev/null | head -1; }
+# "x y w h" of the plug-in's own window: the deepest child of Ardour's plug-in window.
+plugin_area() {
+    xwininfo -id "$(window "$1")" -tree | grep -E "^ +0x" | grep -v "1x1+" \
+        | awk '{ match($0, /^ +/); if (RLENGTH > best) { best = RLENGTH; line = $0 } } END { print line }' \
+        | sed -E 's/^ +0x[0-9a-f]+.* ([0-9]+)x([0-9]+)[+-][0-9-]+[+-][0-9-]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\3 \4 \1 \2/'
+}
+close_window() { local w; w=$(window "$1"); [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable && { xdotool windowactivate --sync "$w"; xdotool key alt+F4; sleep 1; } || true; }
+
+ardour7-new_session -s 48000 "$work/sess" > /dev/null 2>&1
+ardour -n -a "$work/sess" > "$work/ardour.log" 2>&1 & ardour_pid=$!; pids+=($ardour_pid)
+main=""
+for _ in $(seq 90); do
+    sleep 1
+    main=$(window "sess - Ardour")
+    [ -n "$main" ] && break
+    setup=$(window "Audio/MIDI Setup")
+    if [ -n "$setup" ]; then
+        sleep 2
+        eval "$(xdotool getwindowgeometry --shell "$setup")"
+        xdotool mousemove $((X + 287)) $((Y + 29)) click 1; sleep 1    # Audio System
+        xdotool mousemove $((X + 267)) $((Y + 74)) click 1; sleep 1    # None (Dummy)
+        xdotool mousemove $((X + 497)) $((Y + 330)) mousedown 1; sleep 0.2; xdotool mouseup 1  # Start
+        sleep 4
+    fi
+done
+[ -n "$main" ] || { echo "Ardour did not open the session"; tail -20 "$work/ardour.log"; exit 1; }
+xdotool windowmove "$main" 0 0 windowsize "$main" 1600 1000; sleep 1
+
+# Three tracks through Ardour's Lua window: Halvane2 VST3, Halvane2 VST2, Dragonfly Plate (VST2).
+xdotool mousemove 300 31 click 1; sleep 1      # Window
+xdotool mousemove 323 443 click 1; sleep 2     # Scripting
+lua='local function add(name, plug, kind) local t = Session:new_audio_track(2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true); local p = ARDOUR.LuaAPI.new_plugin(Session, plug, kind, ""); if not p:isnil() then t:front():add_processor_by_index(p, 0, nil, true) end end; add("V3", "Halvane2", ARDOUR.PluginType.VST3); add("V2", "Halvane2", ARDOUR.PluginType.LXVST); add("DF", "Dragonfly Plate Reverb", ARDOUR.PluginType.LXVST)'
+xdotool mousemove 300 400 click 1; sleep 0.3
+xdotool type --delay 2 "$lua"; sleep 0.5
+xdotool mousemove 21 570 click 1; sleep 5       # Run
+close_window "Lua - Ardour"
+xdotool mousemove 1579 92 click 1; sleep 2      # Mix
+# The plug-in buttons of the three strips in the mixer.
+declare -A strip=([V3]=386 [V2]=493 [DF]=602)
+open_editor() { xdotool mousemove "${strip[$1]}" 227 click --repeat 2 --delay 80 1; sleep 3; }
+
+# Typing a preset name and saving it with Return, in each build.
+for build in V3 V2; do
+    open_editor $build
+    name="$build: Halvane2"
+    read -r x y w h < <(plugin_area "$name")
+    u=$((w / 100))
+    xdotool mousemove $((x + 93 * u)) $((y + 295 * u / 10)) click 1; sleep 0.8    # presets
+    xdotool mousemove $((x + 695 * u / 10)) $((y + 295 * u / 10)) click 1; sleep 0.8  # SAVE
+    xdotool mousemove $((x + 74 * u)) $((y + 96 * u / 10)) click 1; sleep 0.8      # the name field
+    xdotool type --delay 60 "Typed in $build"; sleep 0.5
+    shot "${w}x${h}+$x+$y" "$build-typed"
+    xdotool key Return; sleep 1
+    shot "${w}x${h}+$x+$y" "$build-saved"
+    test -f "$XDG_DATA_HOME/Corvell/Halvane2/Presets/Typed in $build.zelpreset"
+    check "$build: a preset saved under a name typed into the field" $?
+    close_window "$name"
+done
+
+# The VST3 window's frame pulled off 3:1: the window follows the panel, no black around it.
+open_editor V3
+w3=$(window "V3: Halvane2")
+for size in "1000 734" "1500 534" "1100 334"; do
+    xdotool windowsize "$w3" $size; sleep 2.5
+    read -r x y w h < <(plugin_area "V3: Halvane2")
+    ww=$(xwininfo -id "$w3" | awk '/Width/ {print $2}'); wh=$(xwininfo -id "$w3" | awk '/Height/ {print $2}')
+    shot "${ww}x${wh}+$x+$((y - wh + h))" "V3-frame-${size/ /x}"
+    [ $((3 * h - w)) -le 3 ] && [ $((3 * h - w)) -ge -3 ] && [ "$ww" = "$w" ] && [ $((wh - h)) -le 40 ]
+    check "V3: frame asked ${size/ /x}: window ${ww}x${wh}, panel ${w}x${h}" $?
+done
+close_window "V3: Halvane2"
+
+# The VST2 window switched between the editor and the generic controls, Halvane2 and the control.
+for build in V2 DF; do
+    px=${strip[$build]}
+    for i in $(seq "$switches"); do
+        xdotool mousemove "$px" 227 click 3; sleep 0.6
+        xdotool mousemove $((px + 99)) 272 click 1; sleep 1.2      # Edit with generic controls
+        eval "$(xdotool getwindowgeometry --shell "$(window "$build: ")")"
+        xdotool mousemove $((X + 214)) $((Y + 116)) mousedown 1
+        for _ in 1 2 3 4 5; do xdotool mousemove_relative -- $(((i % 2) * 12 - 6)) 0; sleep 0.03; done
+        xdotool mouseup 1; sleep 0.3
+        xdotool mousemove "$px" 227 click --repeat 2 --delay 80 1; sleep 1.2
+        kill -0 $ardour_pid 2> /dev/null || break
+    done
+    kill -0 $ardour_pid 2> /dev/null
+    check "$build: Ardour still runs after $switches switches between editor and generic controls" $?
+    kill -0 $ardour_pid 2> /dev/null || { grep -i "error" "$work/ardour.log" | tail -5; break; }
+    close_window "$build: "
+done
+
+echo "pictures in $out"
+echo "$((5 + 2 - failures)) passed, $failures failed"
+[ "$failures" = 0 ]
