@@ -1,0 +1,312 @@
+// The built VST2 library driven by a host that knows the VST 2.4 interface only by its numbers
+// and record layout, as a host built on another SDK does: no header of the plug-in's interface
+// layer is included, so the two cannot agree on a wrong number.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// The effect record of VST 2.4, as far as a host reads it.
+struct RawEffect
+{
+    std::int32_t magic;
+    std::intptr_t (*dispatcher) (RawEffect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+    void (*process) (RawEffect*, float**, float**, std::int32_t);
+    void (*setParameter) (RawEffect*, std::int32_t, float);
+    float (*getParameter) (RawEffect*, std::int32_t);
+    std::int32_t numPrograms, numParams, numInputs, numOutputs;
+    std::int32_t flags;
+    std::intptr_t reserved1, reserved2;
+    std::int32_t initialDelay, realQualities, offQualities;
+    float ioRatio;
+    void* object;
+    void* user;
+    std::int32_t uniqueID, version;
+    void (*processReplacing) (RawEffect*, float**, float**, std::int32_t);
+    void (*processDoubleReplacing) (RawEffect*, double**, double**, std::int32_t);
+};
+static_assert (offsetof (RawEffect, flags) == 56 && offsetof (RawEffect, object) == 96 && offsetof (RawEffect, uniqueID) == 112
+               && offsetof (RawEffect, processReplacing) == 120);
+
+struct RawPinProperties
+{
+    char label[64];
+    std::int32_t flags;
+    std::int32_t arrangementType;
+    char shortLabel[8];
+    char future[48];
+};
+
+using HostCallback = std::intptr_t (*) (RawEffect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+using EntryPoint = RawEffect* (*) (HostCallback);
+
+// Effect opcodes.
+enum : std::int32_t
+{
+    opOpen = 0, opClose = 1, opSetProgramName = 4, opSetSampleRate = 10, opSetBlockSize = 11, opMainsChanged = 12,
+    opEditIdle = 19, opGetChunk = 23, opSetChunk = 24, opGetInputProperties = 33, opGetOutputProperties = 34,
+    opGetPlugCategory = 35, opSetBypass = 44, opCanDo = 51, opGetTailSize = 52, opKeysRequired = 57,
+    opGetVstVersion = 58, opGetSpeakerArrangement = 69, opGetNumMidiInputChannels = 78, opGetNumMidiOutputChannels = 79
+};
+
+// Host opcodes.
+enum : std::int32_t
+{
+    hostAutomate = 0, hostVersion = 1, hostIOChanged = 13, hostGetSampleRate = 16, hostGetBlockSize = 17,
+    hostUpdateDisplay = 42, hostBeginEdit = 43, hostEndEdit = 44, hostLastOpcode = 49
+};
+
+constexpr int blockSize = 512;
+
+// What the plug-in sent the host, in order.
+std::mutex callsLock;
+std::vector<std::int32_t> calls;
+
+std::intptr_t hostCallback (RawEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    {
+        std::lock_guard<std::mutex> lock (callsLock);
+        calls.push_back (opcode);
+    }
+    switch (opcode)
+    {
+        case hostVersion: return 2400;
+        case hostGetSampleRate: return 48000;
+        case hostGetBlockSize: return blockSize;
+        default: return 0;
+    }
+}
+
+std::vector<std::int32_t> takeCalls()
+{
+    std::lock_guard<std::mutex> lock (callsLock);
+    return std::exchange (calls, {});
+}
+
+// An open, resumed effect at 48 kHz and 512 frames a block, closed at the end.
+class Session
+{
+public:
+    explicit Session (const char* entryName = "VSTPluginMain")
+    {
+        void* library = dlopen (HALVANE2_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        if (auto entry = reinterpret_cast<EntryPoint> (dlsym (library, entryName)))
+            effect = entry (hostCallback);
+        if (effect == nullptr)
+            return;
+        dispatch (opOpen);
+        dispatch (opSetSampleRate, 0, 0, nullptr, 48000.0f);
+        dispatch (opSetBlockSize, 0, blockSize);
+        dispatch (opMainsChanged, 0, 1);
+    }
+
+    ~Session()
+    {
+        if (effect == nullptr)
+            return;
+        dispatch (opMainsChanged, 0, 0);
+        dispatch (opClose);
+    }
+
+    std::intptr_t dispatch (std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+
+    void process (float** inputs, float** outputs, std::int32_t frames) { effect->processReplacing (effect, inputs, outputs, frames); }
+
+    // Lets the plug-in's pending messages run, as a host's idle calls do.
+    void idle()
+    {
+        dispatch (opEditIdle);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    RawEffect* effect = nullptr;
+};
+
+// Stereo noise in, a block at a time, into separate output buffers.
+struct Signal
+{
+    std::vector<float> in[2], out[2];
+    float* inputs[2] {};
+    float* outputs[2] {};
+    std::uint32_t seed = 12345;
+
+    Signal()
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            in[c].resize (blockSize);
+            out[c].assign (blockSize, 0.5f);
+            inputs[c] = in[c].data();
+            outputs[c] = out[c].data();
+        }
+        next();
+    }
+
+    void next()
+    {
+        for (auto& channel : in)
+            for (auto& sample : channel)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                sample = (float) ((seed >> 8) & 0xffff) / 65536.0f - 0.5f;
+            }
+    }
+
+    bool outputIsInput() const
+    {
+        return std::memcmp (in[0].data(), out[0].data(), sizeof (float) * blockSize) == 0
+               && std::memcmp (in[1].data(), out[1].data(), sizeof (float) * blockSize) == 0;
+    }
+
+    bool outputIs (float value) const
+    {
+        for (auto& channel : out)
+            for (auto sample : channel)
+                if (sample != value)
+                    return false;
+        return true;
+    }
+};
+
+// The largest |out - in| over a few blocks.
+float largestChange (Session& session, Signal& signal, int blocks = 8)
+{
+    float largest = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        signal.next();
+        session.process (signal.inputs, signal.outputs, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                largest = std::max (largest, std::abs (signal.out[c][i] - signal.in[c][i]));
+    }
+    return largest;
+}
+
+TEST (Vst2RawHost, BypassOpcodeGivesTheDryInputAndResumes)
+{
+    Session session;
+    ASSERT_NE (session.effect, nullptr);
+    Signal signal;
+
+    EXPECT_GT (largestChange (session, signal), 0.05f) << "the reverb runs";
+
+    session.dispatch (opSetBypass, 0, 1);
+    for (int b = 0; b < 4; ++b)
+    {
+        signal.next();
+        session.process (signal.inputs, signal.outputs, blockSize);
+        EXPECT_TRUE (signal.outputIsInput()) << "bypassed block " << b;
+    }
+
+    session.dispatch (opSetBypass, 0, 0);
+    EXPECT_GT (largestChange (session, signal), 0.05f) << "the reverb runs again";
+}
+
+TEST (Vst2RawHost, StateRestoreIsAnnouncedWithVst24Opcodes)
+{
+    std::vector<std::int32_t> sent;
+    {
+        Session session;
+        ASSERT_NE (session.effect, nullptr);
+        Signal signal;
+        largestChange (session, signal, 2);
+        session.effect->setParameter (session.effect, 3, 0.7f);
+
+        void* chunk = nullptr;
+        const auto size = session.dispatch (opGetChunk, 0, 0, &chunk);
+        ASSERT_GT (size, 0);
+        ASSERT_NE (chunk, nullptr);
+        const std::vector<char> state ((const char*) chunk, (const char*) chunk + size);
+
+        sent = takeCalls();
+        session.dispatch (opSetChunk, 0, (std::intptr_t) state.size(), const_cast<char*> (state.data()));
+
+        // Each of the eleven parameters is applied inside a change gesture.
+        const auto restore = takeCalls();
+        for (auto opcode : { hostBeginEdit, hostAutomate, hostEndEdit })
+            EXPECT_EQ (std::count (restore.begin(), restore.end(), opcode), 11) << "host opcode " << opcode;
+        sent.insert (sent.end(), restore.begin(), restore.end());
+
+        bool displayUpdated = false;
+        for (int i = 0; i < 500 && ! displayUpdated; ++i)
+        {
+            session.idle();
+            const auto later = takeCalls();
+            displayUpdated = std::count (later.begin(), later.end(), hostUpdateDisplay) > 0;
+            sent.insert (sent.end(), later.begin(), later.end());
+        }
+        EXPECT_TRUE (displayUpdated) << "no audioMasterUpdateDisplay after effSetChunk";
+
+        session.dispatch (opSetBypass, 0, 1);
+        largestChange (session, signal, 1);
+    }
+    const auto closing = takeCalls();
+    sent.insert (sent.end(), closing.begin(), closing.end());
+
+    EXPECT_GT (std::count (sent.begin(), sent.end(), hostIOChanged), 0);
+    for (auto opcode : sent)
+        EXPECT_TRUE (opcode >= 0 && opcode <= hostLastOpcode) << "host opcode " << opcode << " is not a VST 2.4 one";
+}
+
+TEST (Vst2RawHost, AnswersQueriesWithVst24Values)
+{
+    Session session;
+    ASSERT_NE (session.effect, nullptr);
+
+    // Each channel is an active pin with a speaker; the left one starts a stereo pair.
+    for (auto opcode : { opGetInputProperties, opGetOutputProperties })
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            RawPinProperties pin {};
+            EXPECT_EQ (session.dispatch (opcode, channel, 0, &pin), 1) << opcode << " channel " << channel;
+            EXPECT_EQ (pin.flags, channel == 0 ? (1 | 2 | 4) : (1 | 4)) << opcode << " channel " << channel;
+            EXPECT_EQ (pin.arrangementType, 1) << "stereo";
+        }
+        RawPinProperties none {};
+        EXPECT_EQ (session.dispatch (opcode, 2, 0, &none), 0) << opcode << " has two channels";
+    }
+
+    char bypass[] = "bypass";
+    const struct
+    {
+        std::int32_t opcode;
+        void* ptr;
+        std::intptr_t expected;
+    } answers[] = {
+        { opGetTailSize, nullptr, 0 }, // no tail, however long the reverb
+        { opKeysRequired, nullptr, 0 },
+        { opGetNumMidiInputChannels, nullptr, 0 },
+        { opGetNumMidiOutputChannels, nullptr, 0 },
+        { opCanDo, bypass, 1 },
+        { opGetVstVersion, nullptr, 2400 },
+        { opGetPlugCategory, nullptr, 1 },
+    };
+    for (auto& answer : answers)
+        EXPECT_EQ (session.dispatch (answer.opcode, 0, 0, answer.ptr), answer.expected) << "opcode " << answer.opcode;
+
+    // has an editor, replacing processing, state as chunks, no sound in stop
+    EXPECT_EQ (session.effect->flags, 0x231);
+}
+
+} // namespace
