@@ -9,11 +9,11 @@ build=${1:-build-asan}
 sanitize="-fsanitize=address -fno-omit-frame-pointer"
 
 cmake -S . -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Debug \
-    -DHALVANE2_BUILD_TESTS=OFF -DHALVANE2_BUILD_BENCH=OFF -DHALVANE2_NO_LTO=ON \
+    -DHALVANE2_BUILD_TESTS=ON -DHALVANE2_BUILD_BENCH=OFF -DHALVANE2_NO_LTO=ON \
     -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" \
     -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address" >/dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target halvane2-host Halvane2_VST >"$build/check-vst2-asan.log" 2>&1; then
+if ! cmake --build "$build" -j"$(nproc)" --target halvane2-host Halvane2_VST vst2_raw_host_tests >"$build/check-vst2-asan.log" 2>&1; then
     tail -n 40 "$build/check-vst2-asan.log" >&2
     exit 1
 fi
@@ -44,4 +44,12 @@ run save-state "$plugin" --set 0=0.25 --set 8=0.75 --text 2=30 --output "$work/s
 run restore-state "$plugin" --input "$work/saved.bin" --output "$work/restored.bin"
 cmp "$work/saved.bin" "$work/restored.bin" || { echo "check-vst2-asan: the restored state differs" >&2; exit 1; }
 run render "$plugin" --state "$work/saved.bin" --signal impulse --seconds 0.5 --tail 1 --output "$work/state.wav"
+
+# Every case of the careless host calls runs in a process of its own, so the whole test runs here.
+echo "check-vst2-asan: vst2_raw_host_tests"
+if ! "$build/tests/vst2/vst2_raw_host_tests" >"$work/log" 2>&1 || grep -Eq 'Sanitizer|Leaked objects|JUCE Assertion' "$work/log"; then
+    cat "$work/log" >&2
+    echo "check-vst2-asan: FAILED: vst2_raw_host_tests" >&2
+    exit 1
+fi
 echo "check-vst2-asan: clean"

@@ -1,9 +1,12 @@
 // The built VST2 library driven by a host that knows the VST 2.4 interface only by its numbers
 // and record layout, as a host built on another SDK does: no header of the plug-in's interface
-// layer is included, so the two cannot agree on a wrong number.
+// layer is included, so the two cannot agree on a wrong number. Also the calls of careless
+// hosts, each in a process of its own, so that a crash fails one case rather than the run.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -309,4 +313,79 @@ TEST (Vst2RawHost, AnswersQueriesWithVst24Values)
     EXPECT_EQ (session.effect->flags, 0x231);
 }
 
+// A text of the given length without a terminator, whose last byte is the last readable one.
+const char* textAtEndOfPage (std::size_t length)
+{
+    const auto page = (std::size_t) sysconf (_SC_PAGESIZE);
+    const auto pages = (length + page - 1) / page + 1;
+    auto* memory = static_cast<char*> (mmap (nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (memory == MAP_FAILED)
+        return nullptr;
+    mprotect (memory + (pages - 1) * page, page, PROT_NONE);
+    char* text = memory + (pages - 1) * page - length;
+    std::memset (text, 'n', length);
+    return text;
+}
+
+// Runs a careless call on a fresh session; true when the session answered as it should.
+using CarelessCall = std::function<bool (Session&)>;
+
+bool carelessCallIsSurvived (const char* entryName, const CarelessCall& call)
+{
+    Session session (entryName);
+    if (session.effect == nullptr || ! call (session))
+        return false;
+
+    // The effect still plays afterwards.
+    Signal signal;
+    session.process (signal.inputs, signal.outputs, blockSize);
+    return std::isfinite (signal.out[0][0]) && ! signal.outputIs (0.5f);
+}
+
+TEST (Vst2RawHost, CarelessCallsAreSurvived)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const struct
+    {
+        const char* name;
+        CarelessCall call;
+    } cases[] = {
+        { "processReplacing with -1 frames, outputs untouched",
+          [] (Session& s) { Signal x; s.process (x.inputs, x.outputs, -1); return x.outputIs (0.5f); } },
+        { "processReplacing with 0 frames, outputs untouched",
+          [] (Session& s) { Signal x; s.process (x.inputs, x.outputs, 0); return x.outputIs (0.5f); } },
+        { "a null input channel, outputs cleared",
+          [] (Session& s) { Signal x; x.inputs[0] = nullptr; s.process (x.inputs, x.outputs, blockSize); return x.outputIs (0.0f); } },
+        { "a null output channel, the other output cleared",
+          [] (Session& s) {
+              Signal x;
+              x.outputs[1] = nullptr;
+              s.process (x.inputs, x.outputs, blockSize);
+              return std::all_of (x.out[0].begin(), x.out[0].end(), [] (float v) { return v == 0.0f; });
+          } },
+        { "null input channel array, outputs cleared",
+          [] (Session& s) { Signal x; s.process (nullptr, x.outputs, blockSize); return x.outputIs (0.0f); } },
+        { "null output channel array",
+          [] (Session& s) { Signal x; s.process (x.inputs, nullptr, blockSize); return true; } },
+        { "effSetProgramName with 1000 characters and no terminator",
+          [] (Session& s) { return s.dispatch (opSetProgramName, 0, 0, const_cast<char*> (textAtEndOfPage (1000))) == 0; } },
+        { "effSetProgramName with 24 characters and no terminator",
+          [] (Session& s) { return s.dispatch (opSetProgramName, 0, 0, const_cast<char*> (textAtEndOfPage (24))) == 0; } },
+        { "effSetProgramName with a null name", [] (Session& s) { return s.dispatch (opSetProgramName) == 0; } },
+        { "effGetInputProperties with a null pointer", [] (Session& s) { return s.dispatch (opGetInputProperties) == 0; } },
+        { "effGetOutputProperties with a null pointer", [] (Session& s) { return s.dispatch (opGetOutputProperties) == 0; } },
+        { "effGetSpeakerArrangement with null pointers", [] (Session& s) { return s.dispatch (opGetSpeakerArrangement) == 0; } },
+        { "effGetSpeakerArrangement with a null output pointer",
+          [] (Session& s) { void* in = nullptr; return s.dispatch (opGetSpeakerArrangement, 0, (std::intptr_t) &in) == 0; } },
+        { "effCanDo with a null text", [] (Session& s) { return s.dispatch (opCanDo) == 0; } },
+        { "effGetChunk with a null pointer", [] (Session& s) { return s.dispatch (opGetChunk) == 0; } },
+    };
+
+    // Hosts that know only the older entry point get the same checks.
+    for (const char* entryName : { "VSTPluginMain", "main" })
+        for (auto& c : cases)
+            EXPECT_EXIT (std::_Exit (carelessCallIsSurvived (entryName, c.call) ? 0 : 3), ::testing::ExitedWithCode (0), "")
+                << c.name << " through " << entryName;
+}
 } // namespace
