@@ -33,6 +33,23 @@ TEST (Vst2Interface, SpeakerArrangementHoldsEightSpeakers)
     }
 }
 
+TEST (Vst2Interface, TimeInfoIsTheHostsRecord)
+{
+    using Vst2::VstTimeInfo;
+    const std::pair<size_t, size_t> fields[] = {
+        { offsetof (VstTimeInfo, samplePos), 0 },           { offsetof (VstTimeInfo, sampleRate), 8 },
+        { offsetof (VstTimeInfo, tempo), 32 },              { offsetof (VstTimeInfo, cycleEndPos), 56 },
+        { offsetof (VstTimeInfo, timeSigNumerator), 64 },   { offsetof (VstTimeInfo, timeSigDenominator), 68 },
+        { offsetof (VstTimeInfo, smpteOffset), 72 },        { offsetof (VstTimeInfo, smpteFrameRate), 76 },
+        { offsetof (VstTimeInfo, samplesToNextClock), 80 }, { offsetof (VstTimeInfo, flags), 84 },
+    };
+    for (auto& [offset, expected] : fields)
+        EXPECT_EQ (offset, expected);
+
+    // A host hands over exactly this much; JUCE's client reads any field of it.
+    EXPECT_EQ (sizeof (VstTimeInfo), 88u);
+}
+
 TEST (Vst2Interface, BankHeaderIs160BytesBeforeTheChunk)
 {
     using Vst2::fxBank;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,11 +71,14 @@ enum : std::int32_t
 // Host opcodes.
 enum : std::int32_t
 {
-    hostAutomate = 0, hostVersion = 1, hostIOChanged = 13, hostGetSampleRate = 16, hostGetBlockSize = 17,
+    hostAutomate = 0, hostVersion = 1, hostGetTime = 7, hostIOChanged = 13, hostGetSampleRate = 16, hostGetBlockSize = 17,
     hostUpdateDisplay = 42, hostBeginEdit = 43, hostEndEdit = 44, hostLastOpcode = 49
 };
 
 constexpr int blockSize = 512;
+
+// What audioMasterGetTime answers.
+const void* hostTimeInfo = nullptr;
 
 // What the plug-in sent the host, in order.
 std::mutex callsLock;
@@ -91,6 +95,7 @@ std::intptr_t hostCallback (RawEffect*, std::int32_t opcode, std::int32_t, std::
         case hostVersion: return 2400;
         case hostGetSampleRate: return 48000;
         case hostGetBlockSize: return blockSize;
+        case hostGetTime: return (std::intptr_t) hostTimeInfo;
         default: return 0;
     }
 }
@@ -313,8 +318,8 @@ TEST (Vst2RawHost, AnswersQueriesWithVst24Values)
     EXPECT_EQ (session.effect->flags, 0x231);
 }
 
-// A text of the given length without a terminator, whose last byte is the last readable one.
-const char* textAtEndOfPage (std::size_t length)
+// Bytes of the given length whose last byte is the last readable one.
+char* bytesAtEndOfPage (std::size_t length)
 {
     const auto page = (std::size_t) sysconf (_SC_PAGESIZE);
     const auto pages = (length + page - 1) / page + 1;
@@ -322,9 +327,39 @@ const char* textAtEndOfPage (std::size_t length)
     if (memory == MAP_FAILED)
         return nullptr;
     mprotect (memory + (pages - 1) * page, page, PROT_NONE);
-    char* text = memory + (pages - 1) * page - length;
-    std::memset (text, 'n', length);
+    return memory + (pages - 1) * page - length;
+}
+
+// A text of the given length without a terminator, whose last byte is the last readable one.
+const char* textAtEndOfPage (std::size_t length)
+{
+    char* text = bytesAtEndOfPage (length);
+    if (text != nullptr)
+        std::memset (text, 'n', length);
     return text;
+}
+
+TEST (Vst2RawHost, ReadsTheHostsTimeInfoWithinItsRecord)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    // The VST 2.4 time record, 88 bytes, with every field a host may mark valid marked so.
+    struct TimeInfo
+    {
+        double samplePos, sampleRate, nanoSeconds, ppqPos, tempo, barStartPos, cycleStartPos, cycleEndPos;
+        std::int32_t timeSigNumerator, timeSigDenominator, smpteOffset, smpteFrameRate, samplesToNextClock, flags;
+    };
+    static_assert (sizeof (TimeInfo) == 88);
+
+    const auto playWithTime = [] {
+        auto* info = new (bytesAtEndOfPage (sizeof (TimeInfo))) TimeInfo { 48000.0, 48000.0, 1.0e9, 2.0, 120.0, 0.0, 0.0, 8.0, 4, 4, 0, 1, 0, 0 };
+        info->flags = (1 << 1) | (1 << 8) | (1 << 9) | (1 << 10) | (1 << 11) | (1 << 12) | (1 << 13) | (1 << 14) | (1 << 15);
+        hostTimeInfo = info;
+        Session session;
+        Signal signal;
+        return session.effect != nullptr && largestChange (session, signal, 2) > 0.0f;
+    };
+    EXPECT_EXIT (std::_Exit (playWithTime() ? 0 : 3), ::testing::ExitedWithCode (0), "");
 }
 
 // Runs a careless call on a fresh session; true when the session answered as it should.

@@ -10,6 +10,11 @@
 // gives the size JUCE counts on; FST's own declaration is moved out of the way by the rename.
 #define VstSpeakerArrangement Halvane2FstOpenSpeakerArrangement
 
+// FST's time record has two made-up fields where VST 2.4 has smpteOffset and smpteFrameRate, and
+// puts those two after flags, past the end of the 88 bytes a host hands over: JUCE's client read
+// them there on every block for which the host marked the SMPTE fields valid.
+#define VstTimeInfo Halvane2FstTimeInfo
+
 // FST gives each name whose value it has not established a placeholder (100000 plus a line
 // number, or 0 for a flag), so a host and a plug-in built on FST agree with each other and with
 // no one else. The names JUCE's VST2 client and hosting use are moved aside here and given their
@@ -94,6 +99,7 @@
 #include <pluginterfaces/fst/aeffect.h>
 
 #undef VstSpeakerArrangement
+#undef VstTimeInfo
 #undef audioMasterIdle
 #undef audioMasterPinConnected
 #undef audioMasterSetTime
@@ -171,6 +177,24 @@ struct VstSpeakerArrangement
     VstInt32 type;
     VstInt32 numChannels;
     VstSpeakerProperties speakers[8];
+};
+
+struct VstTimeInfo
+{
+    double samplePos;
+    double sampleRate;
+    double nanoSeconds;
+    double ppqPos;
+    double tempo;
+    double barStartPos;
+    double cycleStartPos;
+    double cycleEndPos;
+    VstInt32 timeSigNumerator;
+    VstInt32 timeSigDenominator;
+    VstInt32 smpteOffset;
+    VstInt32 smpteFrameRate;
+    VstInt32 samplesToNextClock;
+    VstInt32 flags;
 };
 
 // Of FST's own enumeration types, so that JUCE's code, which stores some of them in variables of
