@@ -117,7 +117,6 @@ public:
 
     // The integer that a plain value means under this parameter's reading.
     int integerFor (float plainValue) const;
-    Reading getReading() const noexcept { return reading; }
 
 protected:
     juce::StringArray choices;
