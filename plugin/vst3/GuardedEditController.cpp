@@ -1,5 +1,6 @@
 #include "GuardedEditController.h"
 #include "GuardedComponent.h"
+#include "GuardedPlugView.h"
 #include "LiveGuards.h"
 
 #include <algorithm>
@@ -10,6 +11,10 @@ using namespace Steinberg;
 namespace
 {
 bool is (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+
+// The identifier under which JUCE's controller hands out the reference-counted owner of its
+// processor (the same object the component holds).
+const TUID juceProcessorOwnerId = INLINE_UID (0x0101ABAB, 0xABCDEF01, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
 } // namespace
 
 GuardedEditController::GuardedEditController (Vst::IEditController* controllerToGuard, FIDString classId)
@@ -182,7 +187,22 @@ tresult PLUGIN_API GuardedEditController::setComponentHandler (Vst::IComponentHa
     return controller->setComponentHandler (handler);
 }
 
-IPlugView* PLUGIN_API GuardedEditController::createView (FIDString name) { return controller->createView (name); }
+IPlugView* PLUGIN_API GuardedEditController::createView (FIDString name)
+{
+    // The processor's owner first: the view is made for the processor installed now.
+    void* processorOwner = nullptr;
+    if (controller->queryInterface (juceProcessorOwnerId, &processorOwner) != kResultOk)
+        processorOwner = nullptr;
+
+    auto* view = controller->createView (name);
+    if (view == nullptr)
+    {
+        if (processorOwner != nullptr)
+            static_cast<FUnknown*> (processorOwner)->release();
+        return nullptr;
+    }
+    return new GuardedPlugView (view, static_cast<FUnknown*> (processorOwner));
+}
 
 tresult PLUGIN_API GuardedEditController::setKnobMode (Vst::KnobMode mode)
 {

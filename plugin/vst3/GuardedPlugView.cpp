@@ -1,0 +1,155 @@
+#include "GuardedPlugView.h"
+
+using namespace Steinberg;
+
+namespace
+{
+bool is (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+} // namespace
+
+// Given to JUCE's view in place of the host's frame: JUCE names its own view in resizeView, the
+// host knows only the guard. Anything else the view asks of the frame (the run loop on Linux) is
+// the host's to answer.
+class GuardedPlugView::Frame : public IPlugFrame
+{
+public:
+    Frame (GuardedPlugView& ownerToUse, IPlugFrame* hostFrameToUse) : owner (&ownerToUse), hostFrame (hostFrameToUse)
+    {
+        hostFrame->addRef();
+    }
+
+    // The guard is going: later calls from whoever still holds this frame reach nobody.
+    void detach()
+    {
+        owner = nullptr;
+        if (hostFrame != nullptr)
+            hostFrame->release();
+        hostFrame = nullptr;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override
+    {
+        if (obj == nullptr)
+            return kInvalidArgument;
+        if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPlugFrame::iid))
+        {
+            addRef();
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return hostFrame != nullptr ? hostFrame->queryInterface (interfaceId, obj) : kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return ++refCount; }
+
+    uint32 PLUGIN_API release() override
+    {
+        const auto count = --refCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+    tresult PLUGIN_API resizeView (IPlugView*, ViewRect* newSize) override
+    {
+        if (owner == nullptr || hostFrame == nullptr)
+            return kResultFalse;
+        return hostFrame->resizeView (owner, newSize);
+    }
+
+private:
+    ~Frame() { detach(); }
+
+    std::atomic<uint32> refCount { 1 };
+    GuardedPlugView* owner;
+    IPlugFrame* hostFrame;
+};
+
+GuardedPlugView::GuardedPlugView (IPlugView* viewToGuard, FUnknown* processorToKeep)
+    : view (viewToGuard), processor (processorToKeep)
+{
+    void* scale = nullptr;
+    if (view->queryInterface (IPlugViewContentScaleSupport::iid, &scale) == kResultOk && scale != nullptr)
+    {
+        scaleSupport = static_cast<IPlugViewContentScaleSupport*> (scale);
+        scaleSupport->release(); // one object with the view: the view's own reference keeps it
+    }
+}
+
+GuardedPlugView::~GuardedPlugView()
+{
+    // JUCE's view first: deleting it deletes the editor, which still reads the processor.
+    view->release();
+    if (frame != nullptr)
+    {
+        frame->detach();
+        frame->release();
+    }
+    if (processor != nullptr)
+        processor->release();
+}
+
+tresult PLUGIN_API GuardedPlugView::queryInterface (const TUID interfaceId, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+
+    if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPlugView::iid))
+    {
+        addRef();
+        *obj = static_cast<IPlugView*> (this);
+        return kResultOk;
+    }
+    if (is (interfaceId, IPlugViewContentScaleSupport::iid) && scaleSupport != nullptr)
+    {
+        addRef();
+        *obj = static_cast<IPlugViewContentScaleSupport*> (this);
+        return kResultOk;
+    }
+
+    // JUCE's view answers nothing else; whatever it might would be a way around the guard.
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 PLUGIN_API GuardedPlugView::addRef() { return ++refCount; }
+
+uint32 PLUGIN_API GuardedPlugView::release()
+{
+    const auto count = --refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+tresult PLUGIN_API GuardedPlugView::isPlatformTypeSupported (FIDString type) { return view->isPlatformTypeSupported (type); }
+tresult PLUGIN_API GuardedPlugView::attached (void* parent, FIDString type) { return view->attached (parent, type); }
+tresult PLUGIN_API GuardedPlugView::removed() { return view->removed(); }
+tresult PLUGIN_API GuardedPlugView::onWheel (float distance) { return view->onWheel (distance); }
+tresult PLUGIN_API GuardedPlugView::onKeyDown (char16 key, int16 keyCode, int16 modifiers) { return view->onKeyDown (key, keyCode, modifiers); }
+tresult PLUGIN_API GuardedPlugView::onKeyUp (char16 key, int16 keyCode, int16 modifiers) { return view->onKeyUp (key, keyCode, modifiers); }
+tresult PLUGIN_API GuardedPlugView::getSize (ViewRect* size) { return view->getSize (size); }
+tresult PLUGIN_API GuardedPlugView::onSize (ViewRect* newSize) { return view->onSize (newSize); }
+tresult PLUGIN_API GuardedPlugView::onFocus (TBool state) { return view->onFocus (state); }
+tresult PLUGIN_API GuardedPlugView::canResize() { return view->canResize(); }
+
+tresult PLUGIN_API GuardedPlugView::checkSizeConstraint (ViewRect* rect) { return view->checkSizeConstraint (rect); }
+
+tresult PLUGIN_API GuardedPlugView::setFrame (IPlugFrame* hostFrame)
+{
+    auto* old = frame;
+    frame = hostFrame != nullptr ? new Frame (*this, hostFrame) : nullptr;
+    const auto result = view->setFrame (frame);
+    if (old != nullptr)
+    {
+        old->detach();
+        old->release();
+    }
+    return result;
+}
+
+tresult PLUGIN_API GuardedPlugView::setContentScaleFactor (ScaleFactor factor)
+{
+    return scaleSupport != nullptr ? scaleSupport->setContentScaleFactor (factor) : kResultFalse;
+}
