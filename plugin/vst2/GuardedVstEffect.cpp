@@ -82,6 +82,7 @@ Vst2::VstIntPtr GuardedVstEffect::dispatcher (Vst2::AEffect* effect, int opcode,
 
         // JUCE writes the answer through the pointer, or reads the text it points to.
         case Vst2::effGetChunk:
+        case Vst2::effEditGetRect:
         case Vst2::effGetInputProperties:
         case Vst2::effGetOutputProperties:
         case Vst2::effCanDo:

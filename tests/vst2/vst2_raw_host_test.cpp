@@ -63,6 +63,7 @@ using EntryPoint = RawEffect* (*) (HostCallback);
 enum : std::int32_t
 {
     opOpen = 0, opClose = 1, opSetProgramName = 4, opSetSampleRate = 10, opSetBlockSize = 11, opMainsChanged = 12,
+    opEditGetRect = 13,
     opEditIdle = 19, opGetChunk = 23, opSetChunk = 24, opGetInputProperties = 33, opGetOutputProperties = 34,
     opGetPlugCategory = 35, opSetBypass = 44, opCanDo = 51, opGetTailSize = 52, opKeysRequired = 57,
     opGetVstVersion = 58, opGetSpeakerArrangement = 69, opGetNumMidiInputChannels = 78, opGetNumMidiOutputChannels = 79
@@ -415,6 +416,7 @@ TEST (Vst2RawHost, CarelessCallsAreSurvived)
           [] (Session& s) { void* in = nullptr; return s.dispatch (opGetSpeakerArrangement, 0, (std::intptr_t) &in) == 0; } },
         { "effCanDo with a null text", [] (Session& s) { return s.dispatch (opCanDo) == 0; } },
         { "effGetChunk with a null pointer", [] (Session& s) { return s.dispatch (opGetChunk) == 0; } },
+        { "effEditGetRect with a null pointer", [] (Session& s) { return s.dispatch (opEditGetRect) == 0; } },
     };
 
     // Hosts that know only the older entry point get the same checks.
