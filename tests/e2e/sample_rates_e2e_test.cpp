@@ -2,6 +2,7 @@
 // (effSetSampleRate): the process's memory stays bounded, and the sound is that of an instance
 // sent the nearest ends of 8 to 768 kHz instead.
 #include "FormatBuildsSupport.h"
+#include "SameSamples.h"
 
 #include <fstream>
 #include <functional>
@@ -46,16 +47,6 @@ juce::AudioBuffer<float> renderAfter (juce::AudioPluginInstance& plugin, const s
         plugin.releaseResources();
     }
     return renderAt (plugin, rates.back());
-}
-
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 TEST (SampleRatesE2E, RatesNoHostUsesKeepMemoryBoundedAndSoundAsTheNearestEnds)

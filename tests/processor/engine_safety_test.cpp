@@ -1,6 +1,7 @@
 // What no input, state or sample rate may do to the engine: overflow it, leave it non-finite, make it
 // unstable, or let another instance's rate change its sound.
 #include "EngineTestSupport.h"
+#include "SameSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ using namespace enginetest;
 
 namespace
 {
+using halvane2test::sameSamples;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -24,16 +26,6 @@ bool allFinite (const juce::AudioBuffer<float>& b)
         for (int i = 0; i < b.getNumSamples(); ++i)
             if (! std::isfinite (b.getSample (ch, i)))
                 return false;
-    return true;
-}
-
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
     return true;
 }
 
