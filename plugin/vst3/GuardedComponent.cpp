@@ -119,11 +119,11 @@ GuardedComponent::GuardedComponent (Vst::IComponent* componentToGuard)
     : component (componentToGuard),
       componentIdentity (nullptr),
       audioProcessor (interfaceOfComponent<Vst::IAudioProcessor>()),
-      unitInfo (interfaceOfComponent<Vst::IUnitInfo>()),
       connectionPoint (interfaceOfComponent<Vst::IConnectionPoint>()),
       contextRequirements (interfaceOfComponent<Vst::IProcessContextRequirements>())
 {
     componentIdentity = interfaceOfComponent<FUnknown>();
+    unitInfo = interfaceOfComponent<Vst::IUnitInfo>();
     LiveGuards<GuardedComponent>::instance().add (this);
 }
 
@@ -398,58 +398,6 @@ tresult GuardedComponent::processInSlices (Vst::ProcessData& data, int32 maxSamp
     }
 
     return kResultOk;
-}
-
-int32 PLUGIN_API GuardedComponent::getUnitCount() { return unitInfo != nullptr ? unitInfo->getUnitCount() : 0; }
-
-tresult PLUGIN_API GuardedComponent::getUnitInfo (int32 unitIndex, Vst::UnitInfo& info)
-{
-    return unitInfo != nullptr ? unitInfo->getUnitInfo (unitIndex, info) : kNotImplemented;
-}
-
-int32 PLUGIN_API GuardedComponent::getProgramListCount() { return unitInfo != nullptr ? unitInfo->getProgramListCount() : 0; }
-
-tresult PLUGIN_API GuardedComponent::getProgramListInfo (int32 listIndex, Vst::ProgramListInfo& info)
-{
-    return unitInfo != nullptr ? unitInfo->getProgramListInfo (listIndex, info) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedComponent::getProgramName (Vst::ProgramListID listId, int32 programIndex, Vst::String128 name)
-{
-    return unitInfo != nullptr ? unitInfo->getProgramName (listId, programIndex, name) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedComponent::getProgramInfo (Vst::ProgramListID listId, int32 programIndex, Vst::CString attributeId,
-                                                     Vst::String128 attributeValue)
-{
-    return unitInfo != nullptr ? unitInfo->getProgramInfo (listId, programIndex, attributeId, attributeValue) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedComponent::hasProgramPitchNames (Vst::ProgramListID listId, int32 programIndex)
-{
-    return unitInfo != nullptr ? unitInfo->hasProgramPitchNames (listId, programIndex) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedComponent::getProgramPitchName (Vst::ProgramListID listId, int32 programIndex, int16 midiPitch, Vst::String128 name)
-{
-    return unitInfo != nullptr ? unitInfo->getProgramPitchName (listId, programIndex, midiPitch, name) : kNotImplemented;
-}
-
-Vst::UnitID PLUGIN_API GuardedComponent::getSelectedUnit() { return unitInfo != nullptr ? unitInfo->getSelectedUnit() : Vst::kRootUnitId; }
-
-tresult PLUGIN_API GuardedComponent::selectUnit (Vst::UnitID unitId)
-{
-    return unitInfo != nullptr ? unitInfo->selectUnit (unitId) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedComponent::getUnitByBus (Vst::MediaType type, Vst::BusDirection dir, int32 busIndex, int32 channel, Vst::UnitID& unitId)
-{
-    return unitInfo != nullptr ? unitInfo->getUnitByBus (type, dir, busIndex, channel, unitId) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedComponent::setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data)
-{
-    return unitInfo != nullptr ? unitInfo->setUnitProgramData (listOrUnitId, programIndex, data) : kNotImplemented;
 }
 
 // A host that connects the guards to each other gets JUCE's objects connected directly, as they

@@ -23,10 +23,10 @@ GuardedEditController::GuardedEditController (Vst::IEditController* controllerTo
       controller2 (interfaceOfController<Vst::IEditController2>()),
       connectionPoint (interfaceOfController<Vst::IConnectionPoint>()),
       midiMapping (interfaceOfController<Vst::IMidiMapping>()),
-      unitInfo (interfaceOfController<Vst::IUnitInfo>()),
       infoListener (interfaceOfController<Vst::ChannelContext::IInfoListener>()),
       dependent (interfaceOfController<IDependent>())
 {
+    unitInfo = interfaceOfController<Vst::IUnitInfo>();
     void* own = nullptr;
     if (classId != nullptr && controller->queryInterface (classId, &own) == kResultOk && own != nullptr)
     {
@@ -264,60 +264,6 @@ tresult PLUGIN_API GuardedEditController::getMidiControllerAssignment (int32 bus
                                                                        Vst::ParamID& id)
 {
     return midiMapping != nullptr ? midiMapping->getMidiControllerAssignment (busIndex, channel, midiControllerNumber, id) : kNotImplemented;
-}
-
-int32 PLUGIN_API GuardedEditController::getUnitCount() { return unitInfo != nullptr ? unitInfo->getUnitCount() : 0; }
-
-tresult PLUGIN_API GuardedEditController::getUnitInfo (int32 unitIndex, Vst::UnitInfo& info)
-{
-    return unitInfo != nullptr ? unitInfo->getUnitInfo (unitIndex, info) : kNotImplemented;
-}
-
-int32 PLUGIN_API GuardedEditController::getProgramListCount() { return unitInfo != nullptr ? unitInfo->getProgramListCount() : 0; }
-
-tresult PLUGIN_API GuardedEditController::getProgramListInfo (int32 listIndex, Vst::ProgramListInfo& info)
-{
-    return unitInfo != nullptr ? unitInfo->getProgramListInfo (listIndex, info) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedEditController::getProgramName (Vst::ProgramListID listId, int32 programIndex, Vst::String128 name)
-{
-    return unitInfo != nullptr ? unitInfo->getProgramName (listId, programIndex, name) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedEditController::getProgramInfo (Vst::ProgramListID listId, int32 programIndex, Vst::CString attributeId,
-                                                          Vst::String128 attributeValue)
-{
-    return unitInfo != nullptr ? unitInfo->getProgramInfo (listId, programIndex, attributeId, attributeValue) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedEditController::hasProgramPitchNames (Vst::ProgramListID listId, int32 programIndex)
-{
-    return unitInfo != nullptr ? unitInfo->hasProgramPitchNames (listId, programIndex) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedEditController::getProgramPitchName (Vst::ProgramListID listId, int32 programIndex, int16 midiPitch,
-                                                               Vst::String128 name)
-{
-    return unitInfo != nullptr ? unitInfo->getProgramPitchName (listId, programIndex, midiPitch, name) : kNotImplemented;
-}
-
-Vst::UnitID PLUGIN_API GuardedEditController::getSelectedUnit() { return unitInfo != nullptr ? unitInfo->getSelectedUnit() : Vst::kRootUnitId; }
-
-tresult PLUGIN_API GuardedEditController::selectUnit (Vst::UnitID unitId)
-{
-    return unitInfo != nullptr ? unitInfo->selectUnit (unitId) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedEditController::getUnitByBus (Vst::MediaType type, Vst::BusDirection dir, int32 busIndex, int32 channel,
-                                                        Vst::UnitID& unitId)
-{
-    return unitInfo != nullptr ? unitInfo->getUnitByBus (type, dir, busIndex, channel, unitId) : kNotImplemented;
-}
-
-tresult PLUGIN_API GuardedEditController::setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data)
-{
-    return unitInfo != nullptr ? unitInfo->setUnitProgramData (listOrUnitId, programIndex, data) : kNotImplemented;
 }
 
 tresult PLUGIN_API GuardedEditController::setChannelContextInfos (Vst::IAttributeList* list)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ForwardedUnitInfo.h"
 #include "Vst3Sdk.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@ class GuardedEditController : public Steinberg::Vst::IEditController,
                               public Steinberg::Vst::IEditController2,
                               public Steinberg::Vst::IConnectionPoint,
                               public Steinberg::Vst::IMidiMapping,
-                              public Steinberg::Vst::IUnitInfo,
+                              public ForwardedUnitInfo,
                               public Steinberg::Vst::ChannelContext::IInfoListener,
                               public Steinberg::IDependent
 {
@@ -66,24 +67,6 @@ public:
                                                                Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                                Steinberg::Vst::ParamID& id) override;
 
-    // IUnitInfo
-    Steinberg::int32 PLUGIN_API getUnitCount() override;
-    Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
-    Steinberg::int32 PLUGIN_API getProgramListCount() override;
-    Steinberg::tresult PLUGIN_API getProgramListInfo (Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
-    Steinberg::tresult PLUGIN_API getProgramName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                  Steinberg::Vst::String128 name) override;
-    Steinberg::tresult PLUGIN_API getProgramInfo (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                  Steinberg::Vst::CString attributeId, Steinberg::Vst::String128 attributeValue) override;
-    Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
-    Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                       Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
-    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
-    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override;
-    Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex,
-                                                Steinberg::int32 channel, Steinberg::Vst::UnitID& unitId) override;
-    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
-                                                      Steinberg::IBStream* data) override;
 
     // IInfoListener
     Steinberg::tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override;
@@ -101,7 +84,6 @@ private:
     Steinberg::Vst::IEditController2* controller2;
     Steinberg::Vst::IConnectionPoint* connectionPoint;
     Steinberg::Vst::IMidiMapping* midiMapping;
-    Steinberg::Vst::IUnitInfo* unitInfo;
     Steinberg::Vst::ChannelContext::IInfoListener* infoListener;
     Steinberg::IDependent* dependent;
     // The object itself, as JUCE's client answers for its class identifier and names it in messages.
