@@ -1,5 +1,7 @@
 #include "GuardedVstEffect.h"
 
+#include "LinuxEditorAttachment.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -91,6 +93,10 @@ Vst2::VstIntPtr GuardedVstEffect::dispatcher (Vst2::AEffect* effect, int opcode,
         // Both arguments point to where JUCE writes an arrangement's address.
         case Vst2::effGetSpeakerArrangement:
             return ptr == nullptr || value == 0 ? 0 : forward (effect, opcode, index, value, ptr, opt);
+
+        case Vst2::effEditOpen:
+            LinuxEditorAttachment::install();
+            return forward (effect, opcode, index, value, ptr, opt);
 
         default:
             return forward (effect, opcode, index, value, ptr, opt);

@@ -10,8 +10,9 @@ struct AEffect;
 // Stands in front of JUCE's VST2 dispatcher and process callbacks on an effect JUCE's entry
 // point created, and forwards every call to them, except calls whose arguments JUCE would
 // follow out of bounds: a frame count below 1, missing channel pointers, a program name without
-// a terminator, and a null pointer where an answer is written or a text read. Opcodes it has no
-// rule for (the editor's among them) pass through unchanged.
+// a terminator, and a null pointer where an answer is written or a text read. Before an editor
+// opens it sets how the editor joins the host's window (LinuxEditorAttachment). Opcodes it has no
+// rule for pass through unchanged.
 class GuardedVstEffect
 {
 public:

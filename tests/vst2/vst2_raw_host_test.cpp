@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 namespace
 {
 // The effect record of VST 2.4, as far as a host reads it.
@@ -63,7 +65,7 @@ using EntryPoint = RawEffect* (*) (HostCallback);
 enum : std::int32_t
 {
     opOpen = 0, opClose = 1, opSetProgramName = 4, opSetSampleRate = 10, opSetBlockSize = 11, opMainsChanged = 12,
-    opEditGetRect = 13,
+    opEditGetRect = 13, opEditOpen = 14, opEditClose = 15,
     opEditIdle = 19, opGetChunk = 23, opSetChunk = 24, opGetInputProperties = 33, opGetOutputProperties = 34,
     opGetPlugCategory = 35, opSetBypass = 44, opCanDo = 51, opGetTailSize = 52, opKeysRequired = 57,
     opGetVstVersion = 58, opGetSpeakerArrangement = 69, opGetNumMidiInputChannels = 78, opGetNumMidiOutputChannels = 79
@@ -424,5 +426,96 @@ TEST (Vst2RawHost, CarelessCallsAreSurvived)
         for (auto& c : cases)
             EXPECT_EXIT (std::_Exit (carelessCallIsSurvived (entryName, c.call) ? 0 : 3), ::testing::ExitedWithCode (0), "")
                 << c.name << " through " << entryName;
+}
+
+// The editor's rectangle as effEditGetRect answers it.
+struct RawRect
+{
+    std::int16_t top, left, bottom, right;
+};
+
+// A host's X error handler: JUCE installs none inside a plug-in, so it serves the plug-in's
+// connection too. It counts the BadWindow errors of the host's own connection.
+Display* hostDisplay = nullptr;
+int badWindowErrors = 0;
+int countBadWindows (Display* display, XErrorEvent* error)
+{
+    if (display == hostDisplay && error->error_code == BadWindow)
+        ++badWindowErrors;
+    return 0;
+}
+
+// A host that embeds the editor as a Linux VST2 host does: a window of its own, watched for what
+// happens inside it, handed to effEditOpen. Like Ardour's, it remembers the plug-in window a
+// ReparentNotify names and moves it to the host window's corner when the editor opens again, as
+// it does whenever its window is switched between the editor and generic controls. Ardour ends
+// on the BadWindow that moving a destroyed window raises.
+TEST (Vst2RawHost, EditorOpensInTheHostsWindowAndLeavesTheHostNoWindowToOutlive)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display";
+    hostDisplay = display;
+    const auto previousHandler = XSetErrorHandler (countBadWindows);
+
+    {
+        Session session;
+        ASSERT_NE (session.effect, nullptr);
+
+        Window named = 0; // the last plug-in window a ReparentNotify named
+        for (int round = 0; round < 3; ++round)
+        {
+            const Window host = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+            XSelectInput (display, host, SubstructureNotifyMask);
+            XMapWindow (display, host);
+            XSync (display, False);
+
+            ASSERT_EQ (session.dispatch (opEditOpen, 0, 0, reinterpret_cast<void*> (host)), 1) << "round " << round;
+            RawRect* rect = nullptr;
+            ASSERT_NE (session.dispatch (opEditGetRect, 0, 0, &rect), 0);
+            ASSERT_NE (rect, nullptr);
+            const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+            XResizeWindow (display, host, (unsigned) width, (unsigned) height);
+
+            if (named != 0)
+                XMoveWindow (display, named, 0, 0);
+            XSync (display, False);
+
+            for (int i = 0; i < 50; ++i)
+            {
+                session.idle();
+                while (XPending (display) > 0)
+                {
+                    XEvent event;
+                    XNextEvent (display, &event);
+                    if (event.type == ReparentNotify && event.xreparent.parent == host)
+                        named = event.xreparent.window;
+                }
+            }
+
+            // The editor is one shown window in the host's, at the size it gave the host.
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            ASSERT_NE (XQueryTree (display, host, &root, &parent, &children, &count), 0);
+            ASSERT_EQ (count, 1u) << "round " << round;
+            XWindowAttributes editor {};
+            XGetWindowAttributes (display, children[0], &editor);
+            XFree (children);
+            EXPECT_EQ (editor.map_state, IsViewable) << "round " << round;
+            EXPECT_EQ (editor.x, 0);
+            EXPECT_EQ (editor.y, 0);
+            EXPECT_EQ (editor.width, width);
+            EXPECT_EQ (editor.height, height);
+
+            session.dispatch (opEditClose);
+            for (int i = 0; i < 5; ++i)
+                session.idle();
+            XDestroyWindow (display, host);
+            XSync (display, False);
+        }
+    }
+    XCloseDisplay (display);
+    XSetErrorHandler (previousHandler);
+    EXPECT_EQ (badWindowErrors, 0) << "the host moved a plug-in window that was gone";
 }
 } // namespace
