@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the command-line host and the Halvane2 VST2 plug-in with AddressSanitizer in a build
 # folder of their own, then has the host load, play, save and restore the state of, and unload
-# the VST2 build. Fails on any sanitizer report, and on leaks or assertions that JUCE's debug
-# build reports. Usage: scripts/check-vst2-asan.sh [build folder, default build-asan]
+# the VST2 build, and runs the raw VST2 host tests (the editor's needs a display). Fails on any
+# sanitizer report, and on leaks or assertions that JUCE's debug build reports.
+# Usage: scripts/check-vst2-asan.sh [build folder, default build-asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
