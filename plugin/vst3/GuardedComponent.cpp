@@ -99,6 +99,17 @@ private:
     void* channels[kMaxBuses][kMaxChannels] {};
 };
 
+// JUCE's client follows a bus list as far as its count says, and a bus's channel count as it stands.
+bool busesAreReadable (const Vst::AudioBusBuffers* buses, int32 numBuses)
+{
+    if (numBuses > 0 && buses == nullptr)
+        return false;
+    for (int32 b = 0; b < numBuses; ++b)
+        if (buses[b].numChannels < 0)
+            return false;
+    return true;
+}
+
 // The host's transport as it stands this many samples into the block.
 Vst::ProcessContext advanced (const Vst::ProcessContext& context, int32 samples)
 {
@@ -353,6 +364,9 @@ tresult PLUGIN_API GuardedComponent::process (Vst::ProcessData& data)
         return kNotImplemented;
 
     if (data.numSamples < 0)
+        return kInvalidArgument;
+
+    if (! busesAreReadable (data.inputs, data.numInputs) || ! busesAreReadable (data.outputs, data.numOutputs))
         return kInvalidArgument;
 
     const auto maxSamples = maxSamplesPerBlock.load (std::memory_order_relaxed);

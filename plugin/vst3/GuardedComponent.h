@@ -12,6 +12,8 @@
 //   refused; JUCE's loaders trust the offsets in a state and crash on a few hostile bytes;
 // - a block longer than the maximum the host announced is processed in slices of that maximum,
 //   as JUCE's client copies every block into buffers of that size;
+// - a block with a negative length, a bus list missing where its count says there are buses, or a
+//   bus of fewer than no channels is refused, with nothing processed;
 // - results that JUCE's client reports as success where nothing, or only part, was done.
 class GuardedComponent : public Steinberg::Vst::IComponent,
                          public Steinberg::Vst::IAudioProcessor,

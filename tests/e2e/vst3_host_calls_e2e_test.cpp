@@ -4,6 +4,7 @@
 #include "HostileStates.h"
 #include "Vst3Module.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -347,6 +348,9 @@ Playing startPlaying (const Vst3Module& module, Vst3HostApplication& host, int32
         return playing;
 
     playing.component->initialize (&host);
+    // Hosts switch on the buses they connect; JUCE's client writes nothing to a bus left off.
+    playing.component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    playing.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxSamples, kRate };
     EXPECT_EQ (playing.processor->setupProcessing (setup), kResultOk);
     playing.component->setActive (true);
@@ -371,6 +375,54 @@ TEST (Vst3HostCalls, NegativeBlockLengthsAreRefusedWithNothingTouched)
     }
     playing.component->setActive (false);
     playing.component->terminate();
+}
+
+// One block spoilt as a careless host spoils it, then a good one, in a process of its own so that
+// a crash fails one case rather than the run. Exits 0 when the spoilt block was refused with
+// nothing written (or, where not refused, wrote only finite samples) and the good one played.
+[[noreturn]] void playSpoiltThenGood (const std::function<void (HostBlock&)>& spoil, bool refused)
+{
+    Vst3Module module;
+    Vst3HostApplication host;
+    auto playing = startPlaying (module, host, kBlock);
+    if (playing.processor == nullptr)
+        std::_Exit (2);
+    std::vector<float> in (kBlock, 0.5f), left (kBlock, 7.0f), right (kBlock, 7.0f);
+    const auto all = [&] (auto&& rule) { return std::all_of (left.begin(), left.end(), rule) && std::all_of (right.begin(), right.end(), rule); };
+
+    HostBlock spoilt (in.data(), in.data(), left.data(), right.data(), kBlock);
+    spoil (spoilt);
+    const auto result = playing.processor->process (spoilt.data);
+    if (refused ? result != kInvalidArgument || ! all ([] (float v) { return v == 7.0f; }) : ! all ([] (float v) { return std::isfinite (v); }))
+        std::_Exit (3);
+
+    std::fill (left.begin(), left.end(), 7.0f);
+    std::fill (right.begin(), right.end(), 7.0f);
+    HostBlock good (in.data(), in.data(), left.data(), right.data(), kBlock);
+    const bool played = playing.processor->process (good.data) == kResultOk && all ([] (float v) { return std::isfinite (v) && v != 7.0f; });
+    std::_Exit (played ? 0 : 4);
+}
+
+TEST (Vst3HostCalls, CarelessBlocksAreSurvived)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const struct
+    {
+        const char* what;
+        std::function<void (HostBlock&)> spoil;
+        bool refused;
+    } cases[] = {
+        { "no input bus list, one input bus counted", [] (HostBlock& b) { b.data.inputs = nullptr; }, true },
+        { "no output bus list, one output bus counted", [] (HostBlock& b) { b.data.outputs = nullptr; }, true },
+        { "an input bus of -1 channels", [] (HostBlock& b) { b.input.numChannels = -1; }, true },
+        { "an output bus of -1 channels", [] (HostBlock& b) { b.output.numChannels = -1; }, true },
+        { "no input channel list", [] (HostBlock& b) { b.input.channelBuffers32 = nullptr; }, false },
+        { "no output channel list", [] (HostBlock& b) { b.output.channelBuffers32 = nullptr; }, false },
+        { "a missing input channel", [] (HostBlock& b) { b.inputChannels[0] = nullptr; }, false },
+        { "a missing output channel", [] (HostBlock& b) { b.outputChannels[1] = nullptr; }, false },
+    };
+    for (auto& c : cases)
+        EXPECT_EXIT (playSpoiltThenGood (c.spoil, c.refused), ::testing::ExitedWithCode (0), "") << c.what;
 }
 
 TEST (Vst3HostCalls, BlocksLongerThanAnnouncedSoundAsTheAnnouncedBlocksWould)
