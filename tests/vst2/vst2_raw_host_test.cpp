@@ -791,6 +791,7 @@ int countBadValues (Display*, XErrorEvent* error)
     if (const char* folder = std::getenv ("HALVANE2_SCALE_SHOTS"))
     {
         XResizeWindow (display, host, (unsigned) width, (unsigned) height);
+        XSync (display, False);
         for (int i = 0; i < 20; ++i)
             session.idle();
         const auto command = "import -window " + std::to_string (host) + " " + folder + "/vst2-scale-" + std::to_string (factor) + ".png";
