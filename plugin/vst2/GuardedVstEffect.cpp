@@ -162,9 +162,10 @@ void offsetChannels (Sample* const* from, int count, int start, Sample** to)
         to[c] = from[c] + start;
 }
 
-// Plays a block through the guard's buffers, in place there, in slices that fit them: every
-// input is read before any output is written, and each output written once, in channel order.
-// Double-precision samples are rounded to single precision on the way in.
+// Plays a block through the guard's buffers, in place there, in slices no longer than JUCE was
+// prepared for: every input is read before any output is written, and each output written once,
+// in channel order, so a buffer given for two outputs holds the later one. Double-precision
+// samples are rounded to single precision on the way in.
 template <typename Sample>
 void processThroughScratch (Vst2::AEffectProcessProc process, Vst2::AEffect* effect, EffectState& state,
                             Sample* const* inputs, Sample* const* outputs, int sampleFrames)
