@@ -178,10 +178,13 @@ TEST_F (EditorTest, EachEditOfTheUsersIsOneGesture)
           } },
         { "an alt-click on a knob", kSize, 1, [&] {
               const auto at = centreOf (kSize);
+              // The key is held: JUCE takes it from the keyboard's state, the buttons from the event.
               const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+              juce::ModifierKeys::currentModifiers = alt;
               mouse (at, alt);
               mouse (at, alt.withFlags (juce::ModifierKeys::leftButtonModifier));
               mouse (at, alt);
+              juce::ModifierKeys::currentModifiers = {};
           } },
         { "a wheel step on a knob", kPreDelayTime, 1, [&] {
               const auto at = centreOf (kPreDelayTime);
@@ -198,8 +201,9 @@ TEST_F (EditorTest, EachEditOfTheUsersIsOneGesture)
     };
     for (auto& edit : edits)
     {
-        processor.setTaggedParameterNormalised (kReverbTime, 0.8f);
-        processor.setTaggedParameterNormalised (kSize, 0.8f);
+        // Away from the defaults, as host automation leaves them.
+        for (int tag : { (int) kReverbTime, (int) kSize })
+            processor.getTaggedParameter (tag)->setValueNotifyingHost (0.8f);
         e.timerCallback();
         HostEventRecorder host (processor);
         edit.act();

@@ -83,6 +83,9 @@ class EditorSession
 public:
     EditorSession()
     {
+        // Hosts keep X errors from ending the process; JUCE asks for window-manager properties
+        // that a bare X server does not have.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
         display = XOpenDisplay (nullptr);
         void* library = dlopen (HALVANE2_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
         if (display == nullptr || library == nullptr)
