@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <poll.h>
 #include <string>
@@ -316,6 +317,16 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
         XFlush (display);
         frame.run (60);
     };
+    // The host window as the screen shows it, for a person to look at.
+    const auto picture = [&] (const char* stage)
+    {
+        const juce::File dir (HALVANE2_PICTURES_DIR);
+        dir.createDirectory();
+        const auto command = juce::String (HALVANE2_IMPORT) + " -window root -crop 900x300+0+0 "
+                           + dir.getChildFile (juce::String ("gestures-vst3-") + stage + ".png").getFullPathName().quoted();
+        if (juce::File (HALVANE2_IMPORT).existsAsFile())
+            EXPECT_EQ (std::system (command.toRawUTF8()), 0) << command;
+    };
     const auto button = [&] (unsigned int number, bool down)
     {
         XTestFakeButtonEvent (display, number, down ? True : False, 0);
@@ -360,6 +371,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     frame.run (300);
     EXPECT_EQ (handler.take(), std::vector<std::string>()) << "restoring a state";
     EXPECT_NEAR (controller->getParamNormalized (outputMix), 0.902, 1e-6);
+    picture ("restored");
 
     // A drag on the Output Mix fader: down, five moves, up.
     pointerTo (faderX, faderTop);
@@ -368,6 +380,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
         pointerTo (faderX, faderTop + 20 * step);
     button (1, false);
     frame.run (100);
+    picture ("dragged");
     {
         const auto values = handler.values;
         expectOneGesture (handler.take(), outputMix, 5, "a drag on the fader");
