@@ -334,6 +334,16 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
         frame.run (60);
     };
 
+    // The run loop until the plug-in has ended a gesture of this parameter (3 s at most, for a
+    // busy machine), and a little longer for anything that would follow it.
+    const auto runUntilEnd = [&] (Vst::ParamID id)
+    {
+        const auto end = "end " + std::to_string (id);
+        for (int i = 0; i < 150 && (handler.edits.empty() || handler.edits.back() != end); ++i)
+            frame.run (20);
+        frame.run (100);
+    };
+
     // Values between the editor's 0.001 steps, which it used to write back rounded.
     automate (outputMix, 0.2004);
     automate (size, 0.12345);
@@ -379,7 +389,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     for (int step = 1; step <= 5; ++step)
         pointerTo (faderX, faderTop + 20 * step);
     button (1, false);
-    frame.run (100);
+    runUntilEnd (outputMix);
     picture ("dragged");
     {
         const auto values = handler.values;
@@ -394,7 +404,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     pointerTo (switchX, switchY);
     button (1, true);
     button (1, false);
-    frame.run (100);
+    runUntilEnd (diffusion);
     {
         const auto sent = handler.take();
         expectOneGesture (sent, diffusion, 1, "a click on the switch");
@@ -407,7 +417,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     pointerTo (knobX, knobY);
     button (4, true);
     button (4, false);
-    frame.run (100);
+    runUntilEnd (size);
     {
         const auto sent = handler.take();
         expectOneGesture (sent, size, 1, "a wheel step on the knob");

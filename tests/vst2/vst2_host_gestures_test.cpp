@@ -145,6 +145,23 @@ public:
         }
     }
 
+    // Idle calls until the plug-in has ended a gesture of this parameter (3 s at most, for a busy
+    // machine), and a little longer for anything that would follow it.
+    void idleUntilEnd (std::int32_t index)
+    {
+        const auto end = "end " + std::to_string (index);
+        for (int i = 0; i < 150; ++i)
+        {
+            {
+                std::lock_guard<std::mutex> lock (editsLock);
+                if (! edits.empty() && edits.back() == end)
+                    break;
+            }
+            idle (20);
+        }
+        idle (100);
+    }
+
     void pointerTo (int x, int y)
     {
         XTestFakeMotionEvent (display, -1, x, y, 0);
@@ -229,7 +246,7 @@ TEST (Vst2HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     for (int step = 1; step <= 5; ++step)
         session.pointerTo (faderX, faderTop + 20 * step);
     session.button (1, false);
-    session.idle (100);
+    session.idleUntilEnd (kOutputMix);
     {
         std::vector<std::string> sent;
         std::vector<float> values;
@@ -249,7 +266,7 @@ TEST (Vst2HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     session.pointerTo (switchX, switchY);
     session.button (1, true);
     session.button (1, false);
-    session.idle (100);
+    session.idleUntilEnd (kDiffusion);
     {
         const auto sent = takeEdits();
         expectOneGesture (sent, kDiffusion, 1, "a click on the switch");
@@ -262,7 +279,7 @@ TEST (Vst2HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     session.pointerTo (knobX, knobY);
     session.button (4, true);
     session.button (4, false);
-    session.idle (100);
+    session.idleUntilEnd (kSize);
     {
         const auto sent = takeEdits();
         expectOneGesture (sent, kSize, 1, "a wheel step on the knob");
