@@ -67,8 +67,8 @@ private:
     std::array<Placement, 13> placements() const;
     void updateSlider (int tag);
     // The host hears of the user's edits only, each inside a gesture: a drag from mouse down to
-    // mouse up, or a click, wheel step or reset. JUCE nests a double click's reset inside the
-    // second click's drag, so gestures are counted per parameter and the host sees the outer one.
+    // mouse up, or a click, wheel step or reset. A change inside a drag opens a gesture within
+    // it, so they are counted per parameter and the host sees the outer one alone.
     void beginGesture (int tag);
     void endGesture (int tag);
     std::map<int, int> openGestures; // tag -> depth

@@ -213,10 +213,7 @@ TEST_F (EditorTest, EachEditOfTheUsersIsOneGesture)
         ASSERT_FALSE (gestures.empty()) << edit.what << ": " << ::testing::PrintToString (host.events);
         EXPECT_GE (gestures.back().size(), edit.leastValues) << edit.what;
         // A double click is its two clicks, each a short gesture without a change, then the reset.
-        if (edit.tag == kReverbTime)
-            EXPECT_LE (gestures.size(), 3u) << edit.what;
-        else
-            EXPECT_EQ (gestures.size(), 1u) << edit.what;
+        EXPECT_EQ (gestures.size(), edit.tag == kReverbTime ? 3u : 1u) << edit.what;
         for (size_t i = 0; i + 1 < gestures.size(); ++i)
             EXPECT_TRUE (gestures[i].empty()) << edit.what;
         if (edit.tag == kReverbTime || edit.tag == kSize)
@@ -229,11 +226,17 @@ TEST_F (EditorTest, AnEditorClosedInTheMiddleOfADragEndsItsGesture)
     auto& e = openEditor();
     settle();
     HostEventRecorder host (processor);
-    auto* fader = dynamic_cast<juce::Slider*> (child (kOutputMix));
-    e.sliderDragStarted (fader);
-    fader->setValue (0.25, juce::sendNotificationSync);
+    // The button pressed on the fader and held while the host closes the window.
+    const auto at = child (kOutputMix)->getBounds().getCentre().toFloat();
+    const auto time = juce::Time::currentTimeMillis();
+    for (auto [buttons, t] : { std::pair { juce::ModifierKeys(), time }, std::pair { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), time + 1000 } })
+        e.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, t);
+    ASSERT_EQ (host.events.size(), 2u);
     closeEditor();
-    EXPECT_EQ (host.events, (std::vector<std::string> { "begin 8", "value 8 0.2500", "end 8" }));
+    ASSERT_EQ (host.events.size(), 3u);
+    EXPECT_EQ (host.events[0], "begin 8");
+    EXPECT_EQ (host.events[2], "end 8");
 }
 
 juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods, int clicks)
