@@ -344,7 +344,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
         frame.run (100);
     };
 
-    // Values between the editor's 0.001 steps, which it used to write back rounded.
+    // Values between the editor's 0.001 steps, so that one written back rounded would show.
     automate (outputMix, 0.2004);
     automate (size, 0.12345);
     handler.take();

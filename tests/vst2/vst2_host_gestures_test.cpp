@@ -208,7 +208,7 @@ TEST (Vst2HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     ASSERT_NE (session.effect, nullptr) << dlerror();
     auto* effect = session.effect;
 
-    // Values between the editor's 0.001 steps, which it used to write back rounded.
+    // Values between the editor's 0.001 steps, so that one written back rounded would show.
     effect->setParameter (effect, kOutputMix, 0.2004f);
     effect->setParameter (effect, kSize, 0.12345f);
     takeEdits();
