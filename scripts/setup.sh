@@ -13,6 +13,7 @@ packages=(
     xvfb xauth               # a display for tests that open windows
     imagemagick              # screenshots of editor windows under Xvfb
     xdotool                  # clicks and keys sent to editor windows under Xvfb, as a person does
+    libxtst-dev              # the gesture tests drag the editor's controls through XTest
     dragonfly-reverb-vst     # a third-party VST2 plug-in the host is tested against
     npm                      # fetches the two embedded faces
     caps ladspa-sdk          # the yardstick plate reverb (LADSPA) for bench/plate_yardstick

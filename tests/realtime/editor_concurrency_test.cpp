@@ -43,7 +43,7 @@ TEST (Concurrency, EditorTicksBesideTheAudioThreadAndHostAutomation)
             p.getTaggedParameter (r.nextInt (kNumParameters))->setValueNotifyingHost (r.nextFloat());
     });
 
-    // This thread is the message thread: ticks, and the sliders' write-backs they cause.
+    // This thread is the message thread: ticks, and the sliders they move.
     int ticks = 0;
     while (! stop)
     {

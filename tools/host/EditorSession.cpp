@@ -127,7 +127,7 @@ int runEditorSession (juce::AudioPluginInstance& plugin, const EditorSessionOpti
             setParameter (plugin, s.upToFirstOccurrenceOf ("=", false, false),
                           s.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
         hold ("automation");
-        // What the host now holds: the editor writes a value back on its own step.
+        // What the host now holds: the editor shows a host's value and never writes it back.
         for (auto& s : options.automation)
             if (auto* p = findParameter (plugin, s.upToFirstOccurrenceOf ("=", false, false)))
                 out << "  parameter " << s.upToFirstOccurrenceOf ("=", false, false) << ": " << p->getValue()
