@@ -75,24 +75,53 @@ editor_regions=(
     pre-delay-readout=27,36,90,45 reverb-time-readout=27,126,90,45 size-readout=27,216,90,45
 )
 
+# The control regions scaled from 900 pixels wide to the given width, one a line.
+control_regions() {
+    local width=$1 region x y w h
+    for region in "${editor_regions[@]}"; do
+        [[ ${region%%=*} == *-readout ]] && continue
+        IFS=, read -r x y w h <<<"${region#*=}"
+        echo "${region%%=*}=$((x * width / 900)),$((y * width / 900)),$(((w * width + 899) / 900)),$(((h * width + 899) / 900))"
+    done
+}
+
+# Whether two pictures of the given width show the same controls; the comparison goes to $4.
+same_controls() {
+    local regions
+    mapfile -t regions < <(control_regions "$3")
+    "$host_linux" compare-pictures "$1" "$2" "${regions[@]}" >"$4"
+}
+
 # Runs the host's editor command on one platform. At each stage the host waits while a picture
 # of the editor, at the size the host reports, goes to $work/<name>-<stage>.png (a picture
 # command started by the Windows host would be a Linux program, whose end Wine does not report).
+# With a reference session of the same stage and size, pictures are taken until the controls
+# match the reference's, for at most 10 s: the editor may still be drawing (Wine's first window
+# of a session takes its time).
 editor_session() {
-    local platform=$1 name=$2 plugin=$3
-    shift 3
-    local host=$host_linux go=$work/$name.go shots=0 line stage
+    local platform=$1 name=$2 reference=$3 plugin=$4
+    shift 4
+    local host=$host_linux go=$work/$name.go shots=0 line stage size until
     [ "$platform" = win ] && host="wine $host_win"
     rm -f "$go"
+    : >"$work/$name.out"
     $host editor "$plugin" "$@" --go-on-file "$go" >"$work/$name.out" 2>"$work/$name.err" &
     local pid=$! deadline=$((SECONDS + 300))
     while kill -0 $pid 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || { kill $pid; fail "$platform: the editor session $name did not end"; }
-        line=$(tr -d '\r' <"$work/$name.out" | grep '^stage ' | sed -n "$((shots + 1))p")
+        line=$(tr -d '\r' <"$work/$name.out" | sed -n '/^stage /p' | sed -n "$((shots + 1))p")
         if [ -n "$line" ] && [ ! -e "$go" ]; then
             stage=${line#stage }
             stage=${stage%%:*}
-            import -window root -crop "${line##* }+0+0" +repage "$work/$name-$stage.png"
+            size=${line##* }
+            until=$((SECONDS + 10))
+            while import -window root -crop "$size+0+0" +repage "$work/$name-$stage.png"; do
+                [ -n "$reference" ] && grep -qxF "$line" "$work/$reference.out" || break
+                [[ $stage != $unpictured_stages ]] || break
+                same_controls "$work/$name-$stage.png" "$work/$reference-$stage.png" "${size%x*}" /dev/null && break
+                [ $SECONDS -lt $until ] || break
+                sleep 0.2
+            done
             touch "$go"
             shots=$((shots + 1))
         fi
@@ -103,23 +132,6 @@ editor_session() {
         fail "$platform: the editor session $name"
     fi
     sed -i 's/\r$//' "$work/$name.out"
-}
-
-# Compares a stage's Windows and Linux pictures region by region, the regions scaled from
-# 900 pixels wide to the picture's width.
-same_picture() {
-    local format=$1 stage=$2 width=$3 regions=() region name x y w h
-    for region in "${editor_regions[@]}"; do
-        name=${region%%=*}
-        [[ $name == *-readout ]] && continue
-        IFS=, read -r x y w h <<<"${region#*=}"
-        regions+=("$name=$((x * width / 900)),$((y * width / 900)),$(((w * width + 899) / 900)),$(((h * width + 899) / 900))")
-    done
-    if ! "$host_linux" compare-pictures "$work/$format-editor-win-$stage.png" "$work/$format-editor-linux-$stage.png" \
-        "${regions[@]}" >"$work/$format-pictures-$stage.out"; then
-        grep DIFFERENT "$work/$format-pictures-$stage.out" >&2
-        fail "$format: at stage $stage the Windows editor draws other controls than the Linux one (pictures in $work)"
-    fi
 }
 
 echo "== exports and imports of the Windows DLLs"
@@ -197,19 +209,28 @@ for format in vst3 vst2; do
     echo "== $format: the editor draws each control at its value and follows automation, as on Linux"
     editor_args=(--set 0=0.25 --set 2=0.3 --set 3=0 --set 4=0.5 --set 5=0.5 --set 7=0.5 --set 8=0.75 --set 9=1
                  --hold 0.5 --automate 1=0.8 --automate 6=0.5 --size 1200x400 --reopen)
-    editor_session win "$format-editor-win" "$plugin_win" "${editor_args[@]}"
-    editor_session linux "$format-editor-linux" "$plugin_linux" "${editor_args[@]}"
+    unpictured_stages=""
+    [ $format = vst2 ] && unpictured_stages="size-*"
+    editor_session linux "$format-editor-linux" "" "$plugin_linux" "${editor_args[@]}"
+    editor_session win "$format-editor-win" "$format-editor-linux" "$plugin_win" "${editor_args[@]}"
     for line in "stage open: editor 900x300" "  parameter 1: 0.8 (7.94)" "  parameter 6: 0.5 (Med)" "closed"; do
         grep -qxF "$line" "$work/$format-editor-win.out" || { cat "$work/$format-editor-win.out" >&2; fail "$format: no \"$line\" from the editor session"; }
     done
-    # A VST2 host cannot resize the plug-in's own view, so only the VST3 build keeps the new size.
+    # A VST2 host cannot resize the plug-in's own view, so only the VST3 build keeps the new size;
+    # the VST2 build's panel stays at 900 x 300 in the host's larger window and is not compared
+    # there.
     if [ $format = vst3 ]; then
         grep -qxF "stage reopen: editor 1200x400" "$work/$format-editor-win.out" || fail "$format: the editor did not reopen at its new size"
     fi
     compared=()
     while read -r stage size; do
         grep -qxF "stage $stage: editor $size" "$work/$format-editor-linux.out" || continue
-        same_picture "$format" "$stage" "${size%x*}"
+        [[ $stage != $unpictured_stages ]] || continue
+        if ! same_controls "$work/$format-editor-win-$stage.png" "$work/$format-editor-linux-$stage.png" "${size%x*}" \
+            "$work/$format-pictures-$stage.out"; then
+            grep -v '^same ' "$work/$format-pictures-$stage.out" >&2
+            fail "$format: at stage $stage the Windows editor draws other controls than the Linux one (pictures in $work)"
+        fi
         compared+=("$stage")
     done < <(sed -n 's/^stage \([^:]*\): editor \(.*\)$/\1 \2/p' "$work/$format-editor-win.out")
     [[ " ${compared[*]} " == *" open automation "* ]] || fail "$format: the open and automated editor were not compared"
