@@ -65,8 +65,9 @@ same() {
     diff -u "$work/$1.out" "$work/$2.out" >&2 || fail "$3"
 }
 
-# The editor's controls at 900 x 300 (9 pixels a layout unit): name=x,y,w,h. Both platforms draw
-# them with JUCE's own renderer, so they are compared pixel for pixel.
+# The editor's controls and read-outs at 900 x 300 (9 pixels a layout unit): name=x,y,w,h. Both
+# platforms draw the controls with JUCE's own renderer, so they are compared pixel for pixel; the
+# read-outs are texts, compared within one platform (below).
 editor_regions=(
     pre-delay-knob=171,27,63,63 reverb-time-knob=171,117,63,63 size-knob=171,207,63,63
     input-level-fader=612,42,45,169 output-mix-fader=686,42,45,169
