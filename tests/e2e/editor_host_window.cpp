@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 struct Build
@@ -151,13 +153,13 @@ bool preDelayReadoutIsLit (const juce::Image& image)
 }
 
 // Which of Diffusion's LOW, MED and HIGH LEDs (46.1 u; 7.25, 5.35, 3.45 u) are lit, as "LMH" or "-".
-juce::String diffusionLeds (const juce::Image& image)
+std::string diffusionLeds (const juce::Image& image)
 {
-    juce::String lit;
+    std::string lit;
     for (auto [name, y] : { std::pair { "L", 7.25f }, std::pair { "M", 5.35f }, std::pair { "H", 3.45f } })
         if (isRed (image.getPixelAt (419, (int) (y * 9.0f + 4.5f))))
-            lit << name;
-    return lit.isEmpty() ? "-" : lit;
+            lit += name;
+    return lit.empty() ? "-" : lit;
 }
 
 // Clicks and keys from the window system, as a person gives them: after a click on the panel or
