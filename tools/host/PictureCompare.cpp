@@ -12,34 +12,12 @@ bool near (juce::Colour a, juce::Colour b, int threshold)
         && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= threshold
         && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= threshold;
 }
-
-// Whether `other` has the colour of `self` at (x, y) within reach, inside the area.
-bool matches (const juce::Image::BitmapData& self, const juce::Image::BitmapData& other, int x, int y,
-              juce::Rectangle<int> area, int reach, int threshold)
-{
-    const auto colour = self.getPixelColour (x, y);
-    for (int qy = juce::jmax (area.getY(), y - reach); qy <= juce::jmin (area.getBottom() - 1, y + reach); ++qy)
-        for (int qx = juce::jmax (area.getX(), x - reach); qx <= juce::jmin (area.getRight() - 1, x + reach); ++qx)
-            if (near (colour, other.getPixelColour (qx, qy), threshold))
-                return true;
-    return false;
-}
 } // namespace
 
 bool parseRegion (const juce::String& text, PictureRegion& region)
 {
     region.name = text.upToFirstOccurrenceOf ("=", false, false);
-    auto rest = text.fromFirstOccurrenceOf ("=", false, false);
-    region.reach = 0;
-    if (rest.contains ("~"))
-    {
-        const auto reach = rest.fromFirstOccurrenceOf ("~", false, false);
-        if (reach.isEmpty() || ! reach.containsOnly ("0123456789"))
-            return false;
-        region.reach = reach.getIntValue();
-        rest = rest.upToFirstOccurrenceOf ("~", false, false);
-    }
-    const auto numbers = juce::StringArray::fromTokens (rest, ",", "");
+    const auto numbers = juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("=", false, false), ",", "");
     if (region.name.isEmpty() || numbers.size() != 4)
         return false;
     for (auto& n : numbers)
@@ -61,8 +39,7 @@ RegionDifference compareRegion (const juce::Image& a, const juce::Image& b, cons
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             ++d.pixels;
-            if (! matches (da, db, x, y, area, region.reach, threshold)
-                || ! matches (db, da, x, y, area, region.reach, threshold))
+            if (! near (da.getPixelColour (x, y), db.getPixelColour (x, y), threshold))
                 ++d.differing;
         }
     return d;
