@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
-# Builds the command-line host and the Halvane2 VST2 plug-in with AddressSanitizer in a build
-# folder of their own, then has the host load, play, save and restore the state of, and unload
-# the VST2 build, and runs the raw VST2 host tests (the editor's needs a display). Fails on any
-# sanitizer report, and on leaks or assertions that JUCE's debug build reports.
+# Builds the command-line host and the Halvane2 VST2 plug-in with AddressSanitizer in the build
+# folder scripts/configure-asan.sh sets up (shared with scripts/check-vst3-asan.sh), then has the
+# host load, play, save and restore the state of, and unload the VST2 build, and runs the raw VST2
+# host tests (the editor's needs a display). Fails on any sanitizer report, and on leaks or
+# assertions that JUCE's debug build reports.
 # Usage: scripts/check-vst2-asan.sh [build folder, default build-asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
-sanitize="-fsanitize=address -fno-omit-frame-pointer"
-
-cmake -S . -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Debug \
-    -DHALVANE2_BUILD_TESTS=ON -DHALVANE2_BUILD_BENCH=OFF -DHALVANE2_NO_LTO=ON \
-    -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" \
-    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address" >/dev/null
+scripts/configure-asan.sh "$build"
 if ! cmake --build "$build" -j"$(nproc)" --target halvane2-host Halvane2_VST vst2_raw_host_tests >"$build/check-vst2-asan.log" 2>&1; then
     tail -n 40 "$build/check-vst2-asan.log" >&2
     exit 1

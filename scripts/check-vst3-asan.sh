@@ -1,20 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Halvane2 VST3 plug-in with AddressSanitizer in the build folder that
-# scripts/check-vst2-asan.sh uses, then runs the tests that call the VST3 module as misbehaving
-# hosts do (tests/e2e/vst3_host_calls_e2e_test.cpp) against it: the test program from build/,
-# with the sanitizer's runtime loaded first. Fails on any sanitizer report.
+# scripts/configure-asan.sh sets up (shared with scripts/check-vst2-asan.sh), then runs the tests
+# that call the VST3 module as misbehaving hosts do (tests/e2e/vst3_host_calls_e2e_test.cpp)
+# against it: the test program from build/, with the sanitizer's runtime loaded first. Fails on
+# any sanitizer report.
 # Usage: scripts/check-vst3-asan.sh [build folder, default build-asan] [test build, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
 tests=${2:-build}
-sanitize="-fsanitize=address -fno-omit-frame-pointer"
-
-cmake -S . -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Debug \
-    -DHALVANE2_BUILD_TESTS=OFF -DHALVANE2_BUILD_BENCH=OFF -DHALVANE2_NO_LTO=ON \
-    -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" \
-    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address" >/dev/null
+scripts/configure-asan.sh "$build"
 if ! cmake --build "$build" -j"$(nproc)" --target Halvane2_VST3 >"$build/check-vst3-asan.log" 2>&1; then
     tail -n 40 "$build/check-vst3-asan.log" >&2
     exit 1
@@ -31,8 +26,9 @@ trap 'rm -f "$log"' EXIT
 # leaks are not looked for; every bad access in the plug-in is.
 export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:detect_stack_use_after_return=1
 echo "check-vst3-asan: $program against $bundle"
-if ! HALVANE2_VST3_UNDER_TEST="$(realpath "$bundle")" LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
-        xvfb-run -a "$program" --gtest_filter='Vst3HostCalls.*' >"$log" 2>&1 \
+# The runtime is preloaded into the test program alone: xvfb-run, Xvfb and xauth run without it.
+if ! HALVANE2_VST3_UNDER_TEST="$(realpath "$bundle")" \
+        xvfb-run -a env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" "$program" --gtest_filter='Vst3HostCalls.*' >"$log" 2>&1 \
     || grep -q 'Sanitizer' "$log"; then
     cat "$log" >&2
     echo "check-vst3-asan: FAILED" >&2

@@ -12,6 +12,7 @@ scripts/run-dsp-sanitizers.sh # the DSP library's tests under ASan and UBSan
 
 echo "== ThreadSanitizer: blocks processed beside parameter changes and state restores"
 scripts/run-tsan.sh
+# Both AddressSanitizer checks build in build-asan, configured alike (scripts/configure-asan.sh).
 echo "== AddressSanitizer: the VST2 build loaded, played, saved, restored and unloaded, its editor opened"
 xvfb-run -a -s "-screen 0 2560x1440x24" scripts/check-vst2-asan.sh
 echo "== AddressSanitizer: the VST3 build called as misbehaving hosts call it"

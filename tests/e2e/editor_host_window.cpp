@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 struct Build
@@ -114,51 +116,105 @@ TEST_P (EditorInHost, OpensDrawsFollowsTheHostResizesAtThreeToOneAndReopens)
     state.deleteFile();
 }
 
+// A picture of the 900 x 300 panel at the screen's top left, written to the file.
+juce::Image takePicture (const juce::File& file)
+{
+    file.deleteFile();
+    juce::ChildProcess p;
+    if (! p.start (juce::StringArray { HALVANE2_IMPORT, "-window", "root", "-crop", "900x300+0+0", "+repage",
+                                       file.getFullPathName() })
+        || ! p.waitForProcessToFinish (10000))
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+// Takes pictures until one shows what `shows` looks for, for at most ten seconds; returns the last.
+template <typename Predicate>
+juce::Image waitForPicture (const juce::File& file, Predicate shows)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    for (;;)
+    {
+        auto image = takePicture (file);
+        if ((image.isValid() && shows (image)) || juce::Time::getMillisecondCounterHiRes() > end)
+            return image;
+        juce::Thread::sleep (50);
+    }
+}
+
+// The Pre-Delay read-out is drawn in red unless an overlay dims the panel.
+bool preDelayReadoutIsLit (const juce::Image& image)
+{
+    int red = 0;
+    for (int y = 36; y < 81; ++y)
+        for (int x = 27; x < 117; ++x)
+            red += isRed (image.getPixelAt (x, y)) ? 1 : 0;
+    return red > 10;
+}
+
+// Which of Diffusion's LOW, MED and HIGH LEDs (46.1 u; 7.25, 5.35, 3.45 u) are lit, as "LMH" or "-".
+std::string diffusionLeds (const juce::Image& image)
+{
+    std::string lit;
+    for (auto [name, y] : { std::pair { "L", 7.25f }, std::pair { "M", 5.35f }, std::pair { "H", 3.45f } })
+        if (isRed (image.getPixelAt (419, (int) (y * 9.0f + 4.5f))))
+            lit += name;
+    return lit.empty() ? "-" : lit;
+}
+
 // Clicks and keys from the window system, as a person gives them: after a click on the panel or
 // on a switch, Return and space are the host's, and nothing on the panel takes them (a focused
-// hot spot would open the about overlay over everything).
+// hot spot would open the about overlay over everything, a focused switch would step). Events
+// reach the editor in order, so once a later click shows, the keys before it were handled.
 TEST_P (EditorInHost, KeysAfterAClickStayWithTheHost)
 {
     const auto& build = GetParam();
     ASSERT_TRUE (juce::File (HALVANE2_XDOTOOL).existsAsFile()) << "xdotool is needed (scripts/setup.sh)";
     pictures().createDirectory();
-    const auto picture = pictures().getChildFile (juce::String ("host-") + build.name + "-keys.png");
-    picture.deleteFile();
+    const auto picture = [&] (const char* step)
+    { return pictures().getChildFile (juce::String ("host-") + build.name + "-keys-" + step + ".png"); };
+    const auto goOn = juce::File::createTempFile (".go");
+    goOn.deleteFile();
 
-    // Diffusion at 0.9, between Low and Med: the click steps it to Med, not past it.
+    // Diffusion at 0.9, between Low and Med: a click steps it to Med, not past it. The host holds
+    // the editor open until the go-on file shows up.
     juce::ChildProcess host;
-    ASSERT_TRUE (host.start (juce::StringArray { HALVANE2_HOST, "editor", build.path, "--set", "6=0.45", "--hold", "5" }));
+    ASSERT_TRUE (host.start (juce::StringArray { HALVANE2_HOST, "editor", build.path, "--set", "6=0.45", "--hold", "0.2",
+                                                 "--go-on-file", goOn.getFullPathName() }));
     const auto run = [] (const juce::StringArray& command)
     {
         juce::ChildProcess p;
         return p.start (command) && p.waitForProcessToFinish (10000) && p.getExitCode() == 0;
     };
-    juce::Thread::sleep (2000); // the window is up and drawn
     const juce::String xdotool (HALVANE2_XDOTOOL);
-    for (auto at : { "120 285", "454 52" }) // the bare panel at 900 x 300, the Diffusion switch
-    {
-        EXPECT_TRUE (run (juce::StringArray::fromTokens (xdotool + " mousemove " + at + " click 1", false)));
-        juce::Thread::sleep (300);
-        EXPECT_TRUE (run ({ xdotool, "key", "Return", "space" }));
-        juce::Thread::sleep (300);
-    }
-    juce::Thread::sleep (400);
-    EXPECT_TRUE (run ({ HALVANE2_IMPORT, "-window", "root", "-crop", "900x300+0+0", picture.getFullPathName() }));
-    host.waitForProcessToFinish (20000);
+    const auto click = [&] (const char* at)
+    { return run (juce::StringArray::fromTokens (xdotool + " mousemove " + at + " click 1", false)); };
+    const auto keys = [&] { return run ({ xdotool, "key", "Return", "space" }); };
+    const char* panel = "120 285"; // the bare panel at 900 x 300
+    const char* diffusionSwitch = "454 52";
 
-    const auto image = juce::ImageFileFormat::loadFrom (picture);
-    ASSERT_TRUE (image.isValid()) << picture.getFullPathName();
-    // No overlay dims the panel: the Pre-Delay read-out is still bright red.
-    int red = 0;
-    for (int y = 36; y < 81; ++y)
-        for (int x = 27; x < 117; ++x)
-            red += isRed (image.getPixelAt (x, y)) ? 1 : 0;
-    EXPECT_GT (red, 10) << build.name;
-    // Diffusion's MED LED (46.1 u, 5.35 u) is lit, LOW and HIGH are not.
-    const auto led = [&] (float y) { return isRed (image.getPixelAt (419, (int) (y * 9.0f + 4.5f))); };
-    EXPECT_FALSE (led (7.25f)) << build.name;
-    EXPECT_TRUE (led (5.35f)) << build.name;
-    EXPECT_FALSE (led (3.45f)) << build.name;
+    auto image = waitForPicture (picture ("open"), [] (const juce::Image& i)
+                                 { return preDelayReadoutIsLit (i) && diffusionLeds (i) == "L"; });
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (diffusionLeds (image), "L") << build.name << ": the editor never showed";
+
+    EXPECT_TRUE (click (panel));
+    EXPECT_TRUE (keys());
+    EXPECT_TRUE (click (diffusionSwitch));
+    image = waitForPicture (picture ("med"), [] (const juce::Image& i) { return diffusionLeds (i) != "L"; });
+    EXPECT_EQ (diffusionLeds (image), "M") << build.name;
+    EXPECT_TRUE (preDelayReadoutIsLit (image)) << build.name << ": the keys after a click on the panel opened an overlay";
+
+    EXPECT_TRUE (keys());
+    EXPECT_TRUE (click (diffusionSwitch));
+    image = waitForPicture (picture ("high"), [] (const juce::Image& i) { return diffusionLeds (i) != "M"; });
+    EXPECT_EQ (diffusionLeds (image), "H") << build.name << ": the keys after a click on the switch stepped it";
+    EXPECT_TRUE (preDelayReadoutIsLit (image)) << build.name << ": the keys after a click on the switch opened an overlay";
+
+    EXPECT_TRUE (goOn.create());
+    EXPECT_TRUE (host.waitForProcessToFinish (20000));
+    EXPECT_EQ (host.getExitCode(), 0u) << build.name;
+    goOn.deleteFile();
 }
 
 INSTANTIATE_TEST_SUITE_P (Builds, EditorInHost, ::testing::ValuesIn (kBuilds),

@@ -75,6 +75,20 @@ void runShot (const juce::String& command, const juce::String& stage, juce::Comp
         out << "  shot command failed: " << line << "\n";
 }
 
+// Serves the window until the file shows up; false when it does not within a minute.
+bool waitForFile (const juce::File& file)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (! file.exists())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        runMessageLoopFor (0.02);
+    }
+    file.deleteFile();
+    return true;
+}
+
 void report (const juce::String& stage, EditorWindow& window, std::ostream& out)
 {
     auto& editor = window.getEditor();
@@ -112,11 +126,14 @@ int runEditorSession (juce::AudioPluginInstance& plugin, const EditorSessionOpti
         return 1;
     }
 
+    bool waited = true;
     const auto hold = [&] (const juce::String& stage)
     {
         runMessageLoopFor (options.holdSeconds);
         report (stage, *window, out);
         runShot (options.shotCommand, stage, *window, out);
+        if (options.goOnFile != juce::File() && waited && ! (waited = waitForFile (options.goOnFile)))
+            std::cerr << "no " << options.goOnFile.getFullPathName() << " after stage " << stage << "\n";
     };
 
     hold ("open");
@@ -158,7 +175,7 @@ int runEditorSession (juce::AudioPluginInstance& plugin, const EditorSessionOpti
     window.reset();
     runMessageLoopFor (0.1);
     out << "closed\n";
-    return 0;
+    return waited ? 0 : 1;
 }
 
 } // namespace halvane2host

@@ -21,12 +21,15 @@ struct EditorSessionOptions
     // Run at the end of each stage, with {stage}, {width} and {height} replaced: an outside tool
     // that takes a picture of the screen (the host itself draws nothing and grabs nothing).
     juce::String shotCommand;
+    // After each stage (and its shot), the editor stays up until this file exists; the host then
+    // deletes it and goes on. An outside tool takes its picture in between, on its own time.
+    juce::File goOnFile;
 };
 
 // Reads "WxH" (e.g. 1200x400).
 bool parseSize (const juce::String& text, juce::Rectangle<int>& size);
 
-// Returns 0 when every stage ran, 1 when the plug-in has no editor.
+// Returns 0 when every stage ran, 1 when the plug-in has no editor or a go-on file never came.
 int runEditorSession (juce::AudioPluginInstance& plugin, const EditorSessionOptions& options, std::ostream& out);
 
 // One step of the message loop for the given time, so the window and the plug-in can draw.

@@ -1,7 +1,10 @@
 // halvane2-host: loads a built plug-in binary and describes it, renders audio through it, or
 // saves and restores its state. Run without arguments for usage.
 #include "EditorSession.h"
+#include "PictureCompare.h"
 #include "PluginHost.h"
+#include "WineDisplay.h"
+#include "WindowManagerAtoms.h"
 
 #include <iostream>
 #include <tuple>
@@ -18,9 +21,10 @@ const char* usage = R"(usage:
   halvane2-host save-state <plugin> --output state.bin [--preset ...] [--set ...] [--text ...]
   halvane2-host restore-state <plugin> --input state.bin [--output state.bin]
   halvane2-host compare a.wav b.wav [--max-steps 0]
+  halvane2-host compare-pictures a.png b.png [--threshold 40] [--max-share 0.005] name=x,y,w,h...
   halvane2-host editor <plugin> [--state ...] [--preset ...] [--set ...] [--text ...] [--automate ID=normalised]...
                 [--size WxH]... [--reopen] [--hold 0.5] [--shot-command "cmd {stage} {width} {height}"]
-                [--output state.bin]
+                [--go-on-file file] [--output state.bin]
 )";
 
 struct Options
@@ -70,6 +74,7 @@ bool parse (const juce::StringArray& args, Options& o)
         else if (a == "--automate") o.editor.automation.add (v);
         else if (a == "--hold") o.editor.holdSeconds = v.getDoubleValue();
         else if (a == "--shot-command") o.editor.shotCommand = v;
+        else if (a == "--go-on-file") o.editor.goOnFile = file;
         else if (a == "--size")
         {
             juce::Rectangle<int> size;
@@ -207,6 +212,8 @@ int run (const Options& o)
     {
         if (! applySettings (*plugin, o))
             return 2;
+        if (serveVerticalBlanksUnderWine())
+            std::cout << "display: Wine has no vertical blank; the host serves one at 60 Hz\n";
         const int result = runEditorSession (*plugin, o.editor, std::cout);
         if (result == 0 && o.output != juce::File())
         {
@@ -281,12 +288,23 @@ int compare (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
+    // The editor command opens windows on bare X servers too (Xvfb in the checks).
+    if (argc > 1 && juce::String (argv[1]) == "editor")
+        halvane2test::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
     Options options;
 
     if (argc > 1 && juce::String (argv[1]) == "compare")
     {
         const int result = compare (juce::StringArray (argv + 1, argc - 1));
+        if (result == 2)
+            std::cerr << usage;
+        return result;
+    }
+
+    if (argc > 1 && juce::String (argv[1]) == "compare-pictures")
+    {
+        const int result = comparePictures (juce::StringArray (argv + 1, argc - 1), std::cout);
         if (result == 2)
             std::cerr << usage;
         return result;
