@@ -100,6 +100,9 @@ Halvane2AudioProcessorEditor::Halvane2AudioProcessorEditor (Halvane2AudioProcess
         setSize (audioProcessor.uiWidth, audioProcessor.uiHeight);
     else
         setSize (kDefaultWidth, kDefaultHeight);
+
+    // The first picture shows the values, not the sliders at their minimum until the first tick.
+    refreshChangedParameters();
 }
 
 Halvane2AudioProcessorEditor::~Halvane2AudioProcessorEditor()

@@ -86,6 +86,20 @@ TEST_F (EditorTest, AValueFromTheHostIsShownOnTheSliderStepAndNeverWrittenBack)
     EXPECT_NEAR (processor.getTaggedParameterPlain (kSize), 13.0981f, 1e-4f);
 }
 
+TEST_F (EditorTest, AnEditorShowsEveryKnobAndFaderAtItsValueBeforeItsFirstTick)
+{
+    const std::pair<int, float> values[] = { { kPreDelayTime, 0.25f }, { kSize, 0.5f }, { kReverbTime, 0.75f },
+                                             { kInputLevel, 0.1f }, { kOutputMix, 0.9f } };
+    for (auto [tag, value] : values)
+        processor.setTaggedParameterNormalised (tag, value);
+
+    HostEventRecorder host (processor);
+    openEditor();
+    for (auto [tag, value] : values)
+        EXPECT_NEAR (dynamic_cast<juce::Slider*> (child (tag))->getValue(), value, 1e-6) << tag;
+    EXPECT_EQ (host.events, std::vector<std::string>());
+}
+
 TEST_F (EditorTest, OpeningTheEditorOrRestoringAStateSendsTheHostNothing)
 {
     HostEventRecorder host (processor);
@@ -237,6 +251,11 @@ TEST_F (EditorTest, AnEditorClosedInTheMiddleOfADragEndsItsGesture)
     ASSERT_EQ (host.events.size(), 3u);
     EXPECT_EQ (host.events[0], "begin 8");
     EXPECT_EQ (host.events[2], "end 8");
+
+    // JUCE's mouse source still holds the button; let it go so later tests start with it up.
+    openEditor().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                              juce::MouseInputSource::defaultPressure,
+                                              juce::MouseInputSource::defaultOrientation, time + 2000);
 }
 
 juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods, int clicks)
