@@ -43,12 +43,20 @@ int curveIndex (float x)
     return i >= 511.0f ? 511 : (i > 0.0f ? (int) i : 0);
 }
 
-// Band-limiting cut-off: 12 kHz, or 0.45 of the rate where that lies below 12 kHz (below about
-// 26.7 kHz). At or above Nyquist the biquad's alpha turns negative and the filter unstable.
-float inputLowPassCutoff (float rate)
+// The band limit, the shelves and the dampers are laid out for 44.1 kHz. Below it their corners
+// (and the dampers' coefficients) keep their place relative to the rate, as at 44.1 kHz: with the
+// corners fixed in Hz the band limit passes Nyquist (and the biquad turns unstable), and a low
+// shelf's gain near Nyquist grows past what the tank's loop can take, so the tail grows at 8 to
+// 12 kHz. At 44.1 kHz and above this factor is 1 and nothing changes.
+constexpr float kLayoutRate = 44100.0f;
+
+float belowLayoutRate (float rate)
 {
-    return std::min (12000.0f, 0.45f * rate);
+    return std::min (1.0f, rate / kLayoutRate);
 }
+
+constexpr float kInputLowPassHz = 12000.0f;
+constexpr float kShelfCornerHz = 1000.0f;
 
 // The tank's lengths at construction, in ms; Size scales these same bases.
 struct TankDiffuserLayout
@@ -120,9 +128,9 @@ void Halvane2AudioProcessor::buildEngine()
     modDiffuserB.set_mod_depth (15);
 
     tankFeedbackA = tankFeedbackB = 0.0f;
-    for (auto* shelf : std::initializer_list<zelsp_filter_hollin_shelf*> { &highShelfA, &highShelfB, &lowShelfA, &lowShelfB })
+    for (auto* shelf : tankShelves())
     {
-        shelf->set_frequency (1000.0f);
+        shelf->set_frequency (kShelfCornerHz);
         shelf->set_gain (0.0f);
     }
 
@@ -134,7 +142,7 @@ void Halvane2AudioProcessor::buildEngine()
     }
 
     dryMixGain = wetMixGain = 0.708099f;
-    inputLowPass.set_frequency (12000.0f);
+    inputLowPass.set_frequency (kInputLowPassHz);
     decayGain = 0.5f;
     peakLevelLeft = 0.0f;
     peakLevelRight = 0.0f;
@@ -153,6 +161,11 @@ std::array<zelsp_block*, 15> Halvane2AudioProcessor::diffusersDampersAndDelays()
 std::array<zelsp_block*, 5> Halvane2AudioProcessor::inputAndShelfFilters()
 {
     return { &inputLowPass, &lowShelfA, &lowShelfB, &highShelfA, &highShelfB };
+}
+
+std::array<zelsp_filter_hollin_shelf*, 4> Halvane2AudioProcessor::tankShelves()
+{
+    return { &highShelfA, &highShelfB, &lowShelfA, &lowShelfB };
 }
 
 namespace
@@ -202,7 +215,10 @@ void Halvane2AudioProcessor::updateSampleRate()
     for (auto* s : { &drySmoother, &wetSmoother, &inputSmoother })
         zelsp_smoother_update (s);
 
-    inputLowPass.set_frequency (inputLowPassCutoff (r));
+    const float scale = belowLayoutRate (r);
+    inputLowPass.set_frequency (kInputLowPassHz * scale);
+    for (auto* shelf : tankShelves())
+        shelf->set_frequency (kShelfCornerHz * scale);
     for (auto* block : inputAndShelfFilters())
         block->set_sample_rate (r);
 
@@ -911,11 +927,11 @@ float Halvane2AudioProcessor::muteFactor (int tag) const
 void Halvane2AudioProcessor::applyRolloff()
 {
     // The dampers' own rate, not the process-wide one that another instance may have set since.
-    const float d = kRolloffDampingAt44100[switchIndex (getTaggedParameterPlain (kRolloff))] * 44100.0f / damperA.sample_rate;
-
-    // At 22050 Hz and below "Low" would make the damper unstable; keep the previous damping.
-    if (d < 1.0f)
-        damperA.damping = damperB.damping = d;
+    // Below 44.1 kHz the table's value stands, as for the other tank filters; scaled there it
+    // would reach 1 (an unstable damper) for "Low" at 22.05 kHz and "Med" at 8.82 kHz.
+    const float d = kRolloffDampingAt44100[switchIndex (getTaggedParameterPlain (kRolloff))] * kLayoutRate
+                  / std::max (kLayoutRate, damperA.sample_rate);
+    damperA.damping = damperB.damping = d;
 }
 
 void Halvane2AudioProcessor::applyParameter (int tag)
