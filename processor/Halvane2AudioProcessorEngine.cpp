@@ -223,6 +223,34 @@ void Halvane2AudioProcessor::updateSampleRate()
         block->set_sample_rate (r);
 
     applyRolloff();
+    holdTankDiffusersToTheirLayout();
+}
+
+void Halvane2AudioProcessor::holdTankDiffusersToTheirLayout()
+{
+    // A diffuser holds 4000 samples at every rate: 91 ms at 44.1 kHz, where the tank diffusers
+    // refuse Size's lengths above the smallest Sizes and keep the ones they were built with, but
+    // 500 ms at 8 kHz, where they take them and the tail, going round a longer tank, dies slower.
+    // Below 44.1 kHz a length that 44.1 kHz refuses is refused too; the request itself is kept,
+    // as the diffuser keeps it, for the next rate.
+    const float rate = tankDiffuserA.sample_rate;
+    if (rate >= kLayoutRate)
+        return;
+
+    const struct { zelsp_dattorro_diffuser& diffuser; float builtMs; } tank[] = {
+        { tankDiffuserA, kTankDiffuserA.lengthMs }, { tankDiffuserB, kTankDiffuserB.lengthMs }
+    };
+    for (auto& t : tank)
+    {
+        auto& d = t.diffuser;
+        const float requested = d.length_ms;
+        if (requested * (kLayoutRate * 0.001f) + 0.5f <= (float) d.capacity)
+            continue;
+        d.set_length_ms (t.builtMs);
+        d.length_ms = requested;
+        d.set_tap1_ms (d.tap1_ms);
+        d.set_tap2_ms (d.tap2_ms);
+    }
 }
 
 void Halvane2AudioProcessor::releaseResources()
@@ -967,6 +995,8 @@ void Halvane2AudioProcessor::applyParameter (int tag)
             tankDiffuserB.set_length_ms ((h * kTankDiffuserB.lengthMs) * 2.0f);
             tankDiffuserB.set_tap1_ms ((h * kTankDiffuserB.tap1Ms) * 2.0f);
             tankDiffuserB.set_tap2_ms ((h * kTankDiffuserB.tap2Ms) * 2.0f);
+
+            holdTankDiffusersToTheirLayout();
 
             const float hp = h * 0.8f;
             setDelayAndTaps (*tankDelayA1, hp, kTankDelayA1Ms);

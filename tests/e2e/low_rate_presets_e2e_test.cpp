@@ -54,17 +54,16 @@ TEST (LowRatePresetsE2E, EveryFactoryPresetDiesAwayAt8To16kHz)
     const auto presets = kResources.findChildFiles (juce::File::findFiles, false, "*.zelpreset");
     ASSERT_EQ (presets.size(), 10);
 
-    // At 8 kHz the tank diffusers hold longer lengths than at 44.1 kHz (see the engine's tests).
-    const struct { double rate, leastShare; } rates[] = { { 8000.0, 0.4 }, { 11025.0, 0.5 }, { 16000.0, 0.5 } };
+    const double rates[] = { 8000.0, 11025.0, 16000.0 };
     for (const auto& preset : presets)
     {
         const double reference = fallDb (preset, 44100.0);
         ASSERT_GT (reference, 1.0) << preset.getFileName();
         for (const auto& r : rates)
         {
-            const double fall = fallDb (preset, r.rate);
-            EXPECT_GE (fall, r.leastShare * reference)
-                << preset.getFileName() << " at " << r.rate << " Hz: " << fall << " dB against " << reference << " dB at 44.1 kHz";
+            const double fall = fallDb (preset, r);
+            EXPECT_GE (fall, 0.5 * reference)
+                << preset.getFileName() << " at " << r << " Hz: " << fall << " dB against " << reference << " dB at 44.1 kHz";
         }
     }
 }

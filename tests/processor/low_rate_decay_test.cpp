@@ -95,27 +95,24 @@ juce::String describe (const Setting& s)
 } // namespace
 
 // Every switch combination at three Sizes and Reverb Time 9.9: at each low rate the tail falls, and
-// by at least half as many dB as at 44.1 kHz over the same seconds. Before the tank's filters kept
-// their 44.1 kHz place below that rate, Low Contour X.5 with High Contour X1, Rolloff and Diffusion
-// High made the tail grow at 8 to 12 kHz and hold at 16 to 24 kHz.
+// by at least half as many dB as at 44.1 kHz over the same seconds. Before the tank's filters and
+// diffusers kept their 44.1 kHz layout below that rate, Low Contour X.5 with High Contour X1,
+// Rolloff and Diffusion High made the tail grow at 8 to 12 kHz and hold at 16 to 24 kHz, and
+// longer tank diffusers made many settings die at a third of their 44.1 kHz pace.
 TEST (LowRateDecay, EverySettingDiesAwayNearlyAsFastAsAt44100Hz)
 {
     const auto settings = grid();
     const auto reference = forEverySetting (settings, [] (const Setting& s) { return fallDb (s, 44100.0); });
 
-    // At 8 kHz the tank diffusers' 4000 samples hold 500 ms, so from about Size 20 to 50 they take
-    // lengths that 44.1 kHz refuses, and a trip round the tank lasts up to 1.5 times as long.
-    const struct { double rate, leastShare; } rates[] = {
-        { 8000.0, 0.4 }, { 11025.0, 0.5 }, { 12000.0, 0.5 }, { 16000.0, 0.5 }, { 22050.0, 0.5 }, { 24000.0, 0.5 }, { 32000.0, 0.5 },
-    };
+    const double rates[] = { 8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 24000.0, 32000.0 };
     for (const auto& r : rates)
     {
-        const auto falls = forEverySetting (settings, [&] (const Setting& s) { return fallDb (s, r.rate); });
+        const auto falls = forEverySetting (settings, [&] (const Setting& s) { return fallDb (s, r); });
         for (size_t i = 0; i < settings.size(); ++i)
         {
             ASSERT_GT (reference[i], 1.0) << describe (settings[i]) << " at 44.1 kHz";
-            EXPECT_GE (falls[i], r.leastShare * reference[i])
-                << describe (settings[i]) << " at " << r.rate << " Hz: " << falls[i] << " dB against " << reference[i] << " dB at 44.1 kHz";
+            EXPECT_GE (falls[i], 0.5 * reference[i])
+                << describe (settings[i]) << " at " << r << " Hz: " << falls[i] << " dB against " << reference[i] << " dB at 44.1 kHz";
         }
     }
 }
