@@ -43,11 +43,12 @@ int curveIndex (float x)
     return i >= 511.0f ? 511 : (i > 0.0f ? (int) i : 0);
 }
 
-// The band limit, the shelves and the dampers are laid out for 44.1 kHz. Below it their corners
-// (and the dampers' coefficients) keep their place relative to the rate, as at 44.1 kHz: with the
-// corners fixed in Hz the band limit passes Nyquist (and the biquad turns unstable), and a low
-// shelf's gain near Nyquist grows past what the tank's loop can take, so the tail grows at 8 to
-// 12 kHz. At 44.1 kHz and above this factor is 1 and nothing changes.
+// The band limit, the shelves, the dampers and the tank diffusers are laid out for 44.1 kHz, where
+// the tank's loop only just loses what its modulated diffusers gain near Nyquist. Below that rate
+// they keep their place relative to the rate, as at 44.1 kHz. With corners fixed in Hz a low
+// shelf's gain near Nyquist rises (X.5: 1.03 at 44.1 kHz, 1.15 at 8 kHz) and the tail grows at 8
+// to 12 kHz; a band limit nearer Nyquist feeds the slowest-dying part of the tank, and one at
+// Nyquist or above is an unstable biquad. At 44.1 kHz and above the factor is 1.
 constexpr float kLayoutRate = 44100.0f;
 
 float belowLayoutRate (float rate)
@@ -230,9 +231,9 @@ void Halvane2AudioProcessor::holdTankDiffusersToTheirLayout()
 {
     // A diffuser holds 4000 samples at every rate: 91 ms at 44.1 kHz, where the tank diffusers
     // refuse Size's lengths above the smallest Sizes and keep the ones they were built with, but
-    // 500 ms at 8 kHz, where they take them and the tail, going round a longer tank, dies slower.
-    // Below 44.1 kHz a length that 44.1 kHz refuses is refused too; the request itself is kept,
-    // as the diffuser keeps it, for the next rate.
+    // 500 ms at 8 kHz, where they would take them and the tail, going round a tank up to 1.5
+    // times as long, die slower. Below 44.1 kHz a length that 44.1 kHz refuses gives the built
+    // one; the request stays stored, as a refused one does, for the next rate.
     const float rate = tankDiffuserA.sample_rate;
     if (rate >= kLayoutRate)
         return;
@@ -244,8 +245,8 @@ void Halvane2AudioProcessor::holdTankDiffusersToTheirLayout()
     {
         auto& d = t.diffuser;
         const float requested = d.length_ms;
-        if (requested * (kLayoutRate * 0.001f) + 0.5f <= (float) d.capacity)
-            continue;
+        if ((int) ((double) (requested * (kLayoutRate * 0.001f)) + 0.5) <= d.capacity)
+            continue; // fits at 44.1 kHz too: the diffuser has taken or refused it as it does there
         d.set_length_ms (t.builtMs);
         d.length_ms = requested;
         d.set_tap1_ms (d.tap1_ms);
