@@ -91,6 +91,7 @@ private:
     void buildEngine();
     void applyParameter (int tag);
     void applyRolloff();
+    void holdTankDiffusersToTheirLayout();
     void applyPendingParameterChanges();
     // Clears every sample and filter memory of the engine (for a tank found non-finite).
     void clearSignalState();
@@ -142,6 +143,7 @@ private:
     void runBlock (juce::AudioBuffer<float>& buffer, bool reference);
     std::array<zelsp_block*, 15> diffusersDampersAndDelays();
     std::array<zelsp_block*, 5> inputAndShelfFilters();
+    std::array<zelsp_filter_hollin_shelf*, 4> tankShelves();
 
     // One bit per tag whose new value the engine has not taken yet (see parameterChanged).
     std::atomic<std::uint32_t> pendingParameters { 0 };

@@ -43,12 +43,21 @@ int curveIndex (float x)
     return i >= 511.0f ? 511 : (i > 0.0f ? (int) i : 0);
 }
 
-// Band-limiting cut-off: 12 kHz, or 0.45 of the rate where that lies below 12 kHz (below about
-// 26.7 kHz). At or above Nyquist the biquad's alpha turns negative and the filter unstable.
-float inputLowPassCutoff (float rate)
+// The band limit, the shelves, the dampers and the tank diffusers are laid out for 44.1 kHz, where
+// the tank's loop only just loses what its modulated diffusers gain near Nyquist. Below that rate
+// they keep their place relative to the rate, as at 44.1 kHz. With corners fixed in Hz a low
+// shelf's gain near Nyquist rises (X.5: 1.03 at 44.1 kHz, 1.15 at 8 kHz) and the tail grows at 8
+// to 12 kHz; a band limit nearer Nyquist feeds the slowest-dying part of the tank, and one at
+// Nyquist or above is an unstable biquad. At 44.1 kHz and above the factor is 1.
+constexpr float kLayoutRate = 44100.0f;
+
+float belowLayoutRate (float rate)
 {
-    return std::min (12000.0f, 0.45f * rate);
+    return std::min (1.0f, rate / kLayoutRate);
 }
+
+constexpr float kInputLowPassHz = 12000.0f;
+constexpr float kShelfCornerHz = 1000.0f;
 
 // The tank's lengths at construction, in ms; Size scales these same bases.
 struct TankDiffuserLayout
@@ -120,9 +129,9 @@ void Halvane2AudioProcessor::buildEngine()
     modDiffuserB.set_mod_depth (15);
 
     tankFeedbackA = tankFeedbackB = 0.0f;
-    for (auto* shelf : std::initializer_list<zelsp_filter_hollin_shelf*> { &highShelfA, &highShelfB, &lowShelfA, &lowShelfB })
+    for (auto* shelf : tankShelves())
     {
-        shelf->set_frequency (1000.0f);
+        shelf->set_frequency (kShelfCornerHz);
         shelf->set_gain (0.0f);
     }
 
@@ -134,7 +143,7 @@ void Halvane2AudioProcessor::buildEngine()
     }
 
     dryMixGain = wetMixGain = 0.708099f;
-    inputLowPass.set_frequency (12000.0f);
+    inputLowPass.set_frequency (kInputLowPassHz);
     decayGain = 0.5f;
     peakLevelLeft = 0.0f;
     peakLevelRight = 0.0f;
@@ -153,6 +162,11 @@ std::array<zelsp_block*, 15> Halvane2AudioProcessor::diffusersDampersAndDelays()
 std::array<zelsp_block*, 5> Halvane2AudioProcessor::inputAndShelfFilters()
 {
     return { &inputLowPass, &lowShelfA, &lowShelfB, &highShelfA, &highShelfB };
+}
+
+std::array<zelsp_filter_hollin_shelf*, 4> Halvane2AudioProcessor::tankShelves()
+{
+    return { &highShelfA, &highShelfB, &lowShelfA, &lowShelfB };
 }
 
 namespace
@@ -202,11 +216,42 @@ void Halvane2AudioProcessor::updateSampleRate()
     for (auto* s : { &drySmoother, &wetSmoother, &inputSmoother })
         zelsp_smoother_update (s);
 
-    inputLowPass.set_frequency (inputLowPassCutoff (r));
+    const float scale = belowLayoutRate (r);
+    inputLowPass.set_frequency (kInputLowPassHz * scale);
+    for (auto* shelf : tankShelves())
+        shelf->set_frequency (kShelfCornerHz * scale);
     for (auto* block : inputAndShelfFilters())
         block->set_sample_rate (r);
 
     applyRolloff();
+    holdTankDiffusersToTheirLayout();
+}
+
+void Halvane2AudioProcessor::holdTankDiffusersToTheirLayout()
+{
+    // A diffuser holds 4000 samples at every rate: 91 ms at 44.1 kHz, where the tank diffusers
+    // refuse Size's lengths above the smallest Sizes and keep the ones they were built with, but
+    // 500 ms at 8 kHz, where they would take them and the tail, going round a tank up to 1.5
+    // times as long, die slower. Below 44.1 kHz a length that 44.1 kHz refuses gives the built
+    // one; the request stays stored, as a refused one does, for the next rate.
+    const float rate = tankDiffuserA.sample_rate;
+    if (rate >= kLayoutRate)
+        return;
+
+    const struct { zelsp_dattorro_diffuser& diffuser; float builtMs; } tank[] = {
+        { tankDiffuserA, kTankDiffuserA.lengthMs }, { tankDiffuserB, kTankDiffuserB.lengthMs }
+    };
+    for (auto& t : tank)
+    {
+        auto& d = t.diffuser;
+        const float requested = d.length_ms;
+        if ((int) ((double) (requested * (kLayoutRate * 0.001f)) + 0.5) <= d.capacity)
+            continue; // fits at 44.1 kHz too: the diffuser has taken or refused it as it does there
+        d.set_length_ms (t.builtMs);
+        d.length_ms = requested;
+        d.set_tap1_ms (d.tap1_ms);
+        d.set_tap2_ms (d.tap2_ms);
+    }
 }
 
 void Halvane2AudioProcessor::releaseResources()
@@ -911,11 +956,11 @@ float Halvane2AudioProcessor::muteFactor (int tag) const
 void Halvane2AudioProcessor::applyRolloff()
 {
     // The dampers' own rate, not the process-wide one that another instance may have set since.
-    const float d = kRolloffDampingAt44100[switchIndex (getTaggedParameterPlain (kRolloff))] * 44100.0f / damperA.sample_rate;
-
-    // At 22050 Hz and below "Low" would make the damper unstable; keep the previous damping.
-    if (d < 1.0f)
-        damperA.damping = damperB.damping = d;
+    // Below 44.1 kHz the table's value stands, as for the other tank filters; scaled there it
+    // would reach 1 (an unstable damper) for "Low" at 22.05 kHz and "Med" at 8.82 kHz.
+    const float d = kRolloffDampingAt44100[switchIndex (getTaggedParameterPlain (kRolloff))] * kLayoutRate
+                  / std::max (kLayoutRate, damperA.sample_rate);
+    damperA.damping = damperB.damping = d;
 }
 
 void Halvane2AudioProcessor::applyParameter (int tag)
@@ -951,6 +996,8 @@ void Halvane2AudioProcessor::applyParameter (int tag)
             tankDiffuserB.set_length_ms ((h * kTankDiffuserB.lengthMs) * 2.0f);
             tankDiffuserB.set_tap1_ms ((h * kTankDiffuserB.tap1Ms) * 2.0f);
             tankDiffuserB.set_tap2_ms ((h * kTankDiffuserB.tap2Ms) * 2.0f);
+
+            holdTankDiffusersToTheirLayout();
 
             const float hp = h * 0.8f;
             setDelayAndTaps (*tankDelayA1, hp, kTankDelayA1Ms);

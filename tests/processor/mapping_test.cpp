@@ -119,20 +119,24 @@ TEST_F (Mapping, OutputMixReadsTheEqualPowerCurve)
     }
 }
 
-TEST_F (Mapping, RolloffFollowsTheRateAndRefusesAnUnstableDamper)
+TEST_F (Mapping, RolloffFollowsTheRateAboveAndKeepsTheTableBelow44100Hz)
 {
     prepare (p, 48000.0, 512);
     EXPECT_FLOAT_EQ (p.damperA.damping, 0.459375f);
     prepare (p, 96000.0, 512);
     EXPECT_FLOAT_EQ (p.damperB.damping, 0.2296875f);
 
-    prepare (p, 22050.0, 512); // "Low" would be 1.0
-    EXPECT_FLOAT_EQ (p.damperA.damping, 0.2296875f);
-
-    set (kRolloff, 1.0f); // "Med" at 22050 Hz is 0.4
-    EXPECT_FLOAT_EQ (p.damperA.damping, 0.4f);
+    // Scaled by 44100 / rate, "Low" would be 1.0 here (an unstable damper) and "Med" 0.4.
+    prepare (p, 22050.0, 512);
+    EXPECT_FLOAT_EQ (p.damperA.damping, 0.5f);
+    set (kRolloff, 1.0f);
+    EXPECT_FLOAT_EQ (p.damperA.damping, 0.2f);
+    prepare (p, 8000.0, 512);
+    EXPECT_FLOAT_EQ (p.damperB.damping, 0.2f);
     set (kRolloff, 2.0f);
-    EXPECT_FLOAT_EQ (p.damperB.damping, 0.001f);
+    EXPECT_FLOAT_EQ (p.damperB.damping, 0.0005f);
+    prepare (p, 44100.0, 512);
+    EXPECT_FLOAT_EQ (p.damperA.damping, 0.0005f);
 }
 
 TEST_F (Mapping, SwitchesAndTheirLabelsTruncate)
