@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Drives Debian's Ardour 7 under Xvfb with openbox as a musician would, with both builds of
 # build/ and Dragonfly Plate Reverb (VST2) as a control: opens each editor in Ardour's plug-in
-# window, saves a user preset by typing its name (VST3 and VST2), pulls the VST3 window's frame
+# window, clicks on an empty part of the panel and checks that space still starts Ardour's
+# transport, saves a user preset by typing its name (VST3 and VST2), pulls the VST3 window's frame
 # off 3:1 and checks that the window follows the panel, and switches the VST2 window between the
-# editor and Ardour's generic controls. Pictures go to out/ardour/. Not part of CI: it installs
-# Ardour and takes a few minutes; run it after scripts/build.sh.
+# editor and Ardour's generic controls. Pictures go to out/ardour/. Not part of CI: it takes a few
+# minutes; install what it needs with scripts/setup.sh --ardour and run it after scripts/build.sh.
 #   scripts/check-in-ardour.sh [switches]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,14 +13,10 @@ root=$(pwd)
 switches=${1:-20}
 release=${HALVANE2_RELEASE:-$root/build/plugin/Halvane2_artefacts/Release} # or builds elsewhere
 [ -f "$release/VST/Halvane2.so" ] || { echo "build first (scripts/build.sh)"; exit 1; }
-
-need=()
-for p in ardour openbox xdotool x11-utils imagemagick dragonfly-reverb-vst xvfb; do
-    dpkg -s "$p" > /dev/null 2>&1 || need+=("$p")
+for tool in ardour ardour7-new_session openbox Xvfb xdotool xwininfo xprop import compare; do
+    command -v "$tool" > /dev/null || { echo "$tool is missing: scripts/setup.sh --ardour installs it"; exit 1; }
 done
-if [ ${#need[@]} -gt 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+dpkg -s dragonfly-reverb-vst > /dev/null 2>&1 || { echo "Dragonfly is missing: scripts/setup.sh installs it"; exit 1; }
 
 out=$root/out/ardour
 work=$(mktemp -d)
@@ -39,33 +36,49 @@ cat > "$HOME/.config/ardour7/config" << EOF
 </Config></Ardour>
 EOF
 
-display=:$((90 + RANDOM % 100))
-export DISPLAY=$display
+# Processes started, in order; stopped in reverse order, each waited for, before the work folder
+# they may write goes.
 pids=()
+stop() { # pid
+    kill "$1" 2> /dev/null || return 0
+    for _ in $(seq 100); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
+    kill -9 "$1" 2> /dev/null || true
+    wait "$1" 2> /dev/null || true
+}
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
     rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb "$display" -screen 0 2560x1440x24 > /dev/null 2>&1 & pids+=($!)
-sleep 1
-openbox > /dev/null 2>&1 & pids+=($!)
-sleep 1
+
+# A display number no other server holds: Xvfb picks it and writes it once it takes clients.
+Xvfb -displayfd 3 -screen 0 2560x1440x24 3> "$work/display" > "$work/xvfb.log" 2>&1 & pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+openbox > "$work/openbox.log" 2>&1 & pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" || { echo "openbox did not start"; exit 1; }
 
 set +e
-failures=0
+passes=0 failures=0
 check() { # what, condition result (0 = passed)
-    if [ "$2" = 0 ]; then echo "passed: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+    if [ "$2" = 0 ]; then echo "passed: $1"; passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 shot() { import -window root -crop "$1" "$out/$2.png"; }
 window() { xdotool search --name "$1" 2> /dev/null | head -1; }
-# "x y w h" of the plug-in's own window: the deepest child of Ardour's plug-in window.
+# "x y w h" of the plug-in's own window: the deepest child of Ardour's plug-in window (named, or
+# by its id). Nothing when there is no such window.
 plugin_area() {
-    xwininfo -id "$(window "$1")" -tree | grep -E "^ +0x" | grep -v "1x1+" \
+    local id=$1
+    [[ $id =~ ^[0-9]+$ ]] || id=$(window "$1")
+    [ -n "$id" ] || return 1
+    xwininfo -id "$id" -tree | grep -E "^ +0x" | grep -v "1x1+" \
         | awk '{ match($0, /^ +/); if (RLENGTH > best) { best = RLENGTH; line = $0 } } END { print line }' \
         | sed -E 's/^ +0x[0-9a-f]+.* ([0-9]+)x([0-9]+)[+-][0-9-]+[+-][0-9-]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\3 \4 \1 \2/'
 }
-close_window() { local w; w=$(window "$1"); [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable && { xdotool windowactivate --sync "$w"; xdotool key alt+F4; sleep 1; } || true; }
+close_window() { local w=$1; [[ $w =~ ^[0-9]+$ ]] || w=$(window "$1"); [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable && { xdotool windowactivate --sync "$w"; xdotool key alt+F4; sleep 1; } || true; }
 
 ardour7-new_session -s 48000 "$work/sess" > /dev/null 2>&1
 ardour -n -a "$work/sess" > "$work/ardour.log" 2>&1 & ardour_pid=$!; pids+=($ardour_pid)
@@ -99,6 +112,37 @@ xdotool mousemove 1579 92 click 1; sleep 2      # Mix
 # The plug-in buttons of the three strips in the mixer.
 declare -A strip=([V3]=386 [V2]=493 [DF]=602)
 open_editor() { xdotool mousemove "${strip[$1]}" 227 click --repeat 2 --delay 80 1; sleep 3; }
+
+# A click on an empty part of each panel leaves the keys with Ardour: space then starts the
+# transport, as after a click on Dragonfly's editor. The pointer stays over the panel. The mini
+# time line at the top right of Ardour's window scrolls while the transport rolls.
+rolling() {
+    shot 420x44+990+58 timeline-a; sleep 1.5; shot 420x44+990+58 timeline-b
+    ! compare -metric AE "$out/timeline-a.png" "$out/timeline-b.png" null: 2> /dev/null
+}
+# Where to click, in thousandths of the panel's width: Halvane2 between the PRE-DELAY and REVERB
+# TIME displays, Dragonfly in the blank strip above its knobs.
+declare -A blank=([V3]="80 115" [V2]="80 115" [DF]="500 20")
+for build in V3 V2 DF; do
+    open_editor $build
+    id=$(window "$build: ")
+    if ! read -r x y w h < <(plugin_area "$id"); then
+        check "$build: the editor opens" 1
+        continue
+    fi
+    read -r bx by <<< "${blank[$build]}"
+    xdotool mousemove $((x + bx * w / 1000)) $((y + by * w / 1000)) click 1; sleep 0.8
+    shot "${w}x${h}+$x+$y" "$build-clicked"
+    focus=$(xdotool getwindowfocus 2> /dev/null)
+    focus="$focus ($(xdotool getwindowname "$focus" 2> /dev/null))"
+    xdotool key space; sleep 0.5
+    rolling
+    check "$build: space after a click on the panel starts Ardour's transport (input focus on $focus)" $?
+    xdotool windowactivate --sync "$main"; sleep 0.5
+    rolling && xdotool key space
+    sleep 0.5; xdotool key Home; sleep 0.5
+    close_window "$id"
+done
 
 # Typing a preset name and saving it with Return, in each build.
 for build in V3 V2; do
@@ -151,5 +195,5 @@ for build in V2 DF; do
 done
 
 echo "pictures in $out"
-echo "$((5 + 2 - failures)) passed, $failures failed"
+echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
