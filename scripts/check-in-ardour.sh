@@ -117,8 +117,9 @@ open_editor() { xdotool mousemove "${strip[$1]}" 227 click --repeat 2 --delay 80
 # transport, as after a click on Dragonfly's editor. The pointer stays over the panel. The mini
 # time line at the top right of Ardour's window scrolls while the transport rolls.
 rolling() {
-    shot 420x44+990+58 timeline-a; sleep 1.5; shot 420x44+990+58 timeline-b
-    ! compare -metric AE "$out/timeline-a.png" "$out/timeline-b.png" null: 2> /dev/null
+    import -window root -crop 420x44+990+58 "$work/timeline-a.png"; sleep 1.5
+    import -window root -crop 420x44+990+58 "$work/timeline-b.png"
+    ! compare -metric AE "$work/timeline-a.png" "$work/timeline-b.png" null: 2> /dev/null
 }
 # Where to click, in thousandths of the panel's width: Halvane2 between the PRE-DELAY and REVERB
 # TIME displays, Dragonfly in the blank strip above its knobs.
@@ -133,8 +134,10 @@ for build in V3 V2 DF; do
     read -r bx by <<< "${blank[$build]}"
     xdotool mousemove $((x + bx * w / 1000)) $((y + by * w / 1000)) click 1; sleep 0.8
     shot "${w}x${h}+$x+$y" "$build-clicked"
-    focus=$(xdotool getwindowfocus 2> /dev/null)
-    focus="$focus ($(xdotool getwindowname "$focus" 2> /dev/null))"
+    # The X input focus: the plug-in's own window (the deepest in Ardour's), or one of Ardour's.
+    focus=$(xdotool getwindowfocus -f 2> /dev/null)
+    own=$(xwininfo -id "$id" -tree | grep -E "^ +0x" | grep -F " ${w}x${h}+" | awk '{print $1}' | head -1)
+    if [ -n "$own" ] && [ "$((focus))" = "$((own))" ]; then focus="the plug-in's window"; else focus="Ardour's window $focus"; fi
     xdotool key space; sleep 0.5
     rolling
     check "$build: space after a click on the panel starts Ardour's transport (input focus on $focus)" $?

@@ -3,6 +3,7 @@
 # quick when all is there already. Needs root (or sudo) only when something is missing.
 #   scripts/setup.sh            what the build, the tests and CI need
 #   scripts/setup.sh --ardour   and the hosts scripts/check-in-ardour.sh drives (not for CI)
+#   scripts/setup.sh --audacity and Audacity, to try the VST2 in by hand (not for CI)
 set -euo pipefail
 
 packages=(
@@ -32,7 +33,8 @@ for option in "$@"; do
                 openbox          # a window manager: frames, focus on click, as on a desktop
                 x11-utils        # xwininfo, to find the plug-in's window inside the host's
             ) ;;
-        *) echo "setup: unknown option $option (known: --ardour)" >&2; exit 2 ;;
+        --audacity) packages+=(audacity openbox) ;;
+        *) echo "setup: unknown option $option (known: --ardour, --audacity)" >&2; exit 2 ;;
     esac
 done
 
