@@ -48,6 +48,7 @@ stop() { # pid
 cleanup() {
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
+    cp "$work/ardour.log" "$out/ardour.log" 2> /dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,16 +69,20 @@ check() { # what, condition result (0 = passed)
 }
 shot() { import -window root -crop "$1" "$out/$2.png"; }
 window() { xdotool search --name "$1" 2> /dev/null | head -1; }
-# "x y w h" of the plug-in's own window: the deepest child of Ardour's plug-in window (named, or
-# by its id). Nothing when there is no such window.
-plugin_area() {
+# The xwininfo line of the plug-in's own window: the deepest child of Ardour's plug-in window
+# (named, or by its id). Nothing when there is no such window.
+plugin_line() {
     local id=$1
     [[ $id =~ ^[0-9]+$ ]] || id=$(window "$1")
     [ -n "$id" ] || return 1
     xwininfo -id "$id" -tree | grep -E "^ +0x" | grep -v "1x1+" \
-        | awk '{ match($0, /^ +/); if (RLENGTH > best) { best = RLENGTH; line = $0 } } END { print line }' \
-        | sed -E 's/^ +0x[0-9a-f]+.* ([0-9]+)x([0-9]+)[+-][0-9-]+[+-][0-9-]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\3 \4 \1 \2/'
+        | awk '{ match($0, /^ +/); if (RLENGTH > best) { best = RLENGTH; line = $0 } } END { print line }'
 }
+# "x y w h" of that window, and its id.
+plugin_area() {
+    plugin_line "$1" | sed -E 's/^ +0x[0-9a-f]+.* ([0-9]+)x([0-9]+)[+-][0-9-]+[+-][0-9-]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\3 \4 \1 \2/'
+}
+plugin_window() { plugin_line "$1" | awk '{ print $1 }'; }
 close_window() { local w=$1; [[ $w =~ ^[0-9]+$ ]] || w=$(window "$1"); [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable && { xdotool windowactivate --sync "$w"; xdotool key alt+F4; sleep 1; } || true; }
 
 ardour7-new_session -s 48000 "$work/sess" > /dev/null 2>&1
@@ -100,14 +105,20 @@ done
 [ -n "$main" ] || { echo "Ardour did not open the session"; tail -20 "$work/ardour.log"; exit 1; }
 xdotool windowmove "$main" 0 0 windowsize "$main" 1600 1000; sleep 1
 
-# Three tracks through Ardour's Lua window: Halvane2 VST3, Halvane2 VST2, Dragonfly Plate (VST2).
-xdotool mousemove 300 31 click 1; sleep 1      # Window
-xdotool mousemove 323 443 click 1; sleep 2     # Scripting
-lua='local function add(name, plug, kind) local t = Session:new_audio_track(2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true); local p = ARDOUR.LuaAPI.new_plugin(Session, plug, kind, ""); if not p:isnil() then t:front():add_processor_by_index(p, 0, nil, true) end end; add("V3", "Halvane2", ARDOUR.PluginType.VST3); add("V2", "Halvane2", ARDOUR.PluginType.LXVST); add("DF", "Dragonfly Plate Reverb", ARDOUR.PluginType.LXVST)'
-xdotool mousemove 300 400 click 1; sleep 0.3
-xdotool type --delay 2 "$lua"; sleep 0.5
-xdotool mousemove 21 570 click 1; sleep 5       # Run
-close_window "Lua - Ardour"
+# Runs Lua in Ardour's scripting window, opened from the Window menu, its text replaced.
+run_lua() {
+    xdotool windowactivate --sync "$main"; sleep 0.3
+    xdotool mousemove 300 31 click 1; sleep 1      # Window
+    xdotool mousemove 323 443 click 1; sleep 2     # Scripting
+    xdotool mousemove 300 400 click 1; sleep 0.3
+    xdotool key ctrl+a Delete; sleep 0.2
+    xdotool type --delay 2 "$1"; sleep 0.5
+    xdotool mousemove 21 570 click 1; sleep "${2:-3}" # Run
+    close_window "Lua - Ardour"
+}
+
+# Three tracks: Halvane2 VST3, Halvane2 VST2, Dragonfly Plate (VST2).
+run_lua 'local function add(name, plug, kind) local t = Session:new_audio_track(2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true); local p = ARDOUR.LuaAPI.new_plugin(Session, plug, kind, ""); if not p:isnil() then t:front():add_processor_by_index(p, 0, nil, true) end end; add("V3", "Halvane2", ARDOUR.PluginType.VST3); add("V2", "Halvane2", ARDOUR.PluginType.LXVST); add("DF", "Dragonfly Plate Reverb", ARDOUR.PluginType.LXVST)' 5
 xdotool mousemove 1579 92 click 1; sleep 2      # Mix
 # The plug-in buttons of the three strips in the mixer.
 declare -A strip=([V3]=386 [V2]=493 [DF]=602)
@@ -134,10 +145,15 @@ for build in V3 V2 DF; do
     read -r bx by <<< "${blank[$build]}"
     xdotool mousemove $((x + bx * w / 1000)) $((y + by * w / 1000)) click 1; sleep 0.8
     shot "${w}x${h}+$x+$y" "$build-clicked"
-    # The X input focus: the plug-in's own window (the deepest in Ardour's), or one of Ardour's.
+    # The X input focus: on a window of the plug-in's X connection (the one its own window, the
+    # deepest in Ardour's, was made by: the same resource ID base), or on one of Ardour's.
     focus=$(xdotool getwindowfocus -f 2> /dev/null)
-    own=$(xwininfo -id "$id" -tree | grep -E "^ +0x" | grep -F " ${w}x${h}+" | awk '{print $1}' | head -1)
-    if [ -n "$own" ] && [ "$((focus))" = "$((own))" ]; then focus="the plug-in's window"; else focus="Ardour's window $focus"; fi
+    own=$(plugin_window "$id")
+    if [ -n "$own" ] && [ $((focus >> 21)) = $((own >> 21)) ]; then
+        focus="a window of the plug-in's ($(printf 0x%x "$focus"))"
+    else
+        focus="Ardour's window $(printf 0x%x "$focus")"
+    fi
     xdotool key space; sleep 0.5
     rolling
     check "$build: space after a click on the panel starts Ardour's transport (input focus on $focus)" $?
@@ -145,6 +161,37 @@ for build in V3 V2 DF; do
     rolling && xdotool key space
     sleep 0.5; xdotool key Home; sleep 0.5
     close_window "$id"
+done
+
+# Touch mode: with the editors open and nobody touching anything, a lane stays as drawn. Each
+# build's Output Mix lane and Dragonfly's Wet Level lane get a ramp from 0.2 at 0 s to 0.9 at 2 s
+# and are set to Touch; then the three editors open and the transport plays 4 s once. Lanes are
+# written to the work folder as "track time=value ...", time in samples at 48 kHz.
+lanes='local lanes = {{"V3", "Output Mix"}, {"V2", "Output Mix"}, {"DF", "Wet Level"}}; local function lane(route, name) local proc = Session:route_by_name(route):nth_plugin(0); local plug = proc:to_insert():plugin(0); for j = 0, plug:parameter_count() - 1 do if plug:parameter_label(j) == name then local al, cl = ARDOUR.LuaAPI.plugin_automation(proc, j); return proc:to_insert():to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, j), false), cl end end end;'
+draw_lanes() {
+    run_lua "$lanes for _, l in ipairs(lanes) do local ac, cl = lane(l[1], l[2]); cl:clear_list(); cl:add(Temporal.timepos_t(0), 0.2, false, false); cl:add(Temporal.timepos_t(96000), 0.9, false, false); ac:set_automation_state(ARDOUR.AutoState.Touch) end"
+}
+write_lanes() { # file
+    run_lua "$lanes local f = io.open(\"$1\", \"w\"); for _, l in ipairs(lanes) do local ac, cl = lane(l[1], l[2]); f:write(l[1]); for e in cl:events():iter() do f:write(string.format(\" %d=%.3f\", e.when:samples(), e.value)) end; f:write(\"\\n\") end; f:close()"
+}
+lane_of() { grep "^$1 " "$2" 2> /dev/null || echo "$1 (no lane)"; }
+play() { # seconds
+    xdotool windowactivate --sync "$main"; sleep 0.3
+    xdotool key space; sleep "$1"; xdotool key space; sleep 1; xdotool key Home; sleep 0.5
+}
+draw_lanes
+write_lanes "$work/lanes-drawn.txt"
+for build in V3 V2 DF; do open_editor $build; done
+write_lanes "$work/lanes-opened.txt"
+play 4
+write_lanes "$work/lanes-played.txt"
+for build in V3 V2 DF; do close_window "$build: "; done
+for build in V3 V2 DF; do
+    drawn=$(lane_of $build "$work/lanes-drawn.txt")
+    opened=$(lane_of $build "$work/lanes-opened.txt")
+    played=$(lane_of $build "$work/lanes-played.txt")
+    [ "$drawn" = "$build 0=0.200 96000=0.900" ] && [ "$opened" = "$drawn" ] && [ "$played" = "$drawn" ]
+    check "$build: a Touch lane stays as drawn with the editor open and one play pass (drawn:${drawn#$build}; editor open:${opened#$build}; played:${played#$build})" $?
 done
 
 # Typing a preset name and saving it with Return, in each build.
