@@ -46,7 +46,11 @@ public:
     void processBlockReference (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
 
     // Presets and state (the preset document, its one-line text and the state block).
-    void applyPresetXml (const juce::XmlElement& element);
+    // A preset the user chose is an edit of theirs: each value reaches the host inside a change
+    // gesture. A state the host restores is not: the values are set and told to the host without
+    // one, since a host in Touch or Latch mode takes a gesture for the user touching the control.
+    enum class ValueSource { user, host };
+    void applyPresetXml (const juce::XmlElement& element, ValueSource source = ValueSource::user);
     bool savePresetFile (const juce::File& file);
     void presetToText (juce::String& text);
     void presetFromText (const juce::String& text);

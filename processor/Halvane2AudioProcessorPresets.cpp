@@ -137,7 +137,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 }
 } // namespace
 
-void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element)
+void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element, ValueSource source)
 {
     if (! element.hasTagName (presetFileTag))
         return;
@@ -158,7 +158,11 @@ void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element)
             if (std::isnan (value) || (ignoreMixOnPresetLoad && index == kOutputMix))
                 continue;
 
-            setTaggedParameterNotifyingHost (index, (float) juce::jlimit (0.0, 1.0, value));
+            const auto normalised = (float) juce::jlimit (0.0, 1.0, value);
+            if (source == ValueSource::user)
+                setTaggedParameterNotifyingHost (index, normalised);
+            else if (auto* parameter = getTaggedParameter (index))
+                parameter->setValueNotifyingHost (normalised);
         }
     }
 }
@@ -237,7 +241,7 @@ void Halvane2AudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (auto state = parseStateBlock (data, sizeInBytes))
     {
         StateReadCount::noteRead();
-        applyPresetXml (*state);
+        applyPresetXml (*state, ValueSource::host);
 
         // Found whatever the root is, so a foreign document can still carry the editor size.
         if (auto* reload = state->getChildByName ("Reload"))

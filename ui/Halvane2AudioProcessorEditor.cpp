@@ -104,6 +104,16 @@ Halvane2AudioProcessorEditor::Halvane2AudioProcessorEditor (Halvane2AudioProcess
 
 Halvane2AudioProcessorEditor::~Halvane2AudioProcessorEditor()
 {
+    // Closed in the middle of a drag: a gesture left open would keep a Touch-mode lane touched.
+    if (hasProcessor())
+        for (auto& [tag, depth] : openGestures)
+            if (depth > 0)
+                audioProcessor.getTaggedParameter (tag)->endChangeGesture();
+    openGestures.clear();
+    // A slider destroyed in a drag ends it once more, after this editor's members are gone.
+    for (auto* slider : { preDelayKnob.get(), sizeKnob.get(), reverbTimeKnob.get(), inputLevelFader.get(), outputMixFader.get() })
+        slider->removeListener (this);
+
     presetsView.reset();
     setLookAndFeel (nullptr);
 }
@@ -196,9 +206,9 @@ void Halvane2AudioProcessorEditor::updateSlider (int tag)
 {
     if (auto* slider = dynamic_cast<juce::Slider*> (findChildWithID (juce::String (tag))))
     {
-        // The slider snaps to its 0.001 step; a snapped value that differs comes back through
-        // sliderValueChanged and is written to the processor once.
-        slider->setValue ((double) audioProcessor.getTaggedParameterNormalised (tag), juce::sendNotificationAsync);
+        // Shown on the slider's 0.001 step, never written back: the value came from the host, a
+        // preset or a state, and the host would take a write for the user touching the control.
+        slider->setValue ((double) audioProcessor.getTaggedParameterNormalised (tag), juce::dontSendNotification);
         slider->repaint();
     }
 }
@@ -242,6 +252,7 @@ void Halvane2AudioProcessorEditor::toggleOverlay (std::unique_ptr<Overlay>& over
 void Halvane2AudioProcessorEditor::processorDetached()
 {
     presetsView.reset(); // it reads and writes the processor
+    openGestures.clear(); // their parameters are gone
     meterLevelLeft = meterLevelRight = 0.0f;
 }
 
@@ -284,8 +295,42 @@ void Halvane2AudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     if (! hasProcessor())
         return;
 
+    // Only the user moves a slider with a notification; one moved outside a drag (by an
+    // accessibility client) is a short gesture of its own.
     const int tag = slider->getComponentID().getIntValue();
-    audioProcessor.setTaggedParameterNotifyingHost (tag, (float) slider->getValue());
+    beginGesture (tag);
+    if (auto* parameter = audioProcessor.getTaggedParameter (tag))
+        parameter->setValueNotifyingHost ((float) slider->getValue());
+    endGesture (tag);
+}
+
+void Halvane2AudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
+{
+    if (hasProcessor())
+        beginGesture (slider->getComponentID().getIntValue());
+}
+
+void Halvane2AudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
+{
+    if (hasProcessor())
+        endGesture (slider->getComponentID().getIntValue());
+}
+
+void Halvane2AudioProcessorEditor::beginGesture (int tag)
+{
+    if (auto* parameter = audioProcessor.getTaggedParameter (tag))
+        if (openGestures[tag]++ == 0)
+            parameter->beginChangeGesture();
+}
+
+void Halvane2AudioProcessorEditor::endGesture (int tag)
+{
+    auto open = openGestures.find (tag);
+    if (open == openGestures.end() || open->second == 0)
+        return;
+    if (--open->second == 0)
+        if (auto* parameter = audioProcessor.getTaggedParameter (tag))
+            parameter->endChangeGesture();
 }
 
 void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)

@@ -7,6 +7,7 @@
 #include "PluginProcessorEditor.h"
 
 #include <array>
+#include <map>
 #include <memory>
 
 class Halvane2AudioProcessor;
@@ -29,6 +30,8 @@ public:
     void timerTick() override;
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
 
     // Component IDs of the two overlay hot spots; every other control carries its parameter tag.
     static constexpr int kAboutButtonId = 12;
@@ -64,6 +67,12 @@ private:
     };
     std::array<Placement, 13> placements() const;
     void updateSlider (int tag);
+    // The host hears of the user's edits only, each inside a gesture: a drag from mouse down to
+    // mouse up, or a click, wheel step or reset. A change inside a drag opens a gesture within
+    // it, so they are counted per parameter and the host sees the outer one alone.
+    void beginGesture (int tag);
+    void endGesture (int tag);
+    std::map<int, int> openGestures; // tag -> depth
     // A switch's or toggle's value as the integer its parameter reads it as.
     int integerValue (int tag) const;
     void processorDetached() override;

@@ -67,8 +67,8 @@ TEST_P (EditorInHost, OpensDrawsFollowsTheHostResizesAtThreeToOneAndReopens)
     ASSERT_EQ (run.exitCode, 0) << run.lines.joinIntoString ("\n");
 
     EXPECT_EQ (stageSize (run, "open"), "900x300");
-    // The editor shows the host's value and writes it back on its own 0.001 step.
-    EXPECT_TRUE (run.lines.contains ("  parameter 2: 0.123 (13.05)")) << run.lines.joinIntoString ("\n");
+    // The editor shows the host's value and leaves it as the host set it.
+    EXPECT_TRUE (run.lines.contains ("  parameter 2: 0.12345 (13.10)")) << run.lines.joinIntoString ("\n");
     // Whatever the host asks for, the editor takes the largest 3:1 panel within 450 x 150 to
     // 1800 x 600 that fits, and the host's window follows it.
     EXPECT_EQ (stageSize (run, "size-1200x400"), "1200x400");

@@ -54,7 +54,7 @@ TEST_F (EditorTest, SwitchAndToggleClicksStepTheirParameterInOneGestureEachAndAp
     (void) e;
 }
 
-TEST_F (EditorTest, AValueFromTheHostIsShownAndWrittenBackOnceOnTheSliderStep)
+TEST_F (EditorTest, AValueFromTheHostIsShownOnTheSliderStepAndNeverWrittenBack)
 {
     auto& e = openEditor();
     settle();
@@ -63,12 +63,11 @@ TEST_F (EditorTest, AValueFromTheHostIsShownAndWrittenBackOnceOnTheSliderStep)
     {
         int tag;
         float hostValue, shown;
-        bool writtenBack;
     } cases[] = {
-        { kSize, 0.12345f, 0.123f, true },
-        { kPreDelayTime, 0.9996f, 1.0f, true },
-        { kInputLevel, 0.9521f, 0.952f, false }, // snaps to what the fader holds: nothing comes back
-        { kOutputMix, 0.0004f, 0.0f, true },
+        { kSize, 0.12345f, 0.123f },
+        { kPreDelayTime, 0.9996f, 1.0f },
+        { kInputLevel, 0.9521f, 0.952f },
+        { kOutputMix, 0.0004f, 0.0f },
     };
     for (auto& c : cases)
     {
@@ -81,36 +80,163 @@ TEST_F (EditorTest, AValueFromTheHostIsShownAndWrittenBackOnceOnTheSliderStep)
         runMessageLoop (50);
 
         EXPECT_NEAR (slider->getValue(), c.shown, 1e-6) << c.tag;
-        if (c.writtenBack)
-        {
-            EXPECT_NEAR (processor.getTaggedParameterNormalised (c.tag), c.shown, 1e-6f) << c.tag;
-            ASSERT_EQ (host.events.size(), 3u) << c.tag;
-            EXPECT_EQ (host.events.front(), "begin " + std::to_string (c.tag));
-            EXPECT_EQ (host.events.back(), "end " + std::to_string (c.tag));
-        }
-        else
-        {
-            EXPECT_TRUE (host.events.empty()) << c.tag;
-        }
+        EXPECT_EQ (processor.getTaggedParameterNormalised (c.tag), c.hostValue) << c.tag;
+        EXPECT_EQ (host.events, std::vector<std::string>()) << c.tag;
     }
-    EXPECT_NEAR (processor.getTaggedParameterPlain (kSize), 13.054f, 1e-4f);
+    EXPECT_NEAR (processor.getTaggedParameterPlain (kSize), 13.0981f, 1e-4f);
 }
 
-TEST_F (EditorTest, OpeningTheEditorWritesBackEveryNonZeroKnobAndFaderOnce)
+TEST_F (EditorTest, OpeningTheEditorOrRestoringAStateSendsTheHostNothing)
+{
+    HostEventRecorder host (processor);
+    auto& e = openEditor();
+    settle();
+    EXPECT_EQ (host.events, std::vector<std::string>());
+    EXPECT_EQ (processor.getTaggedParameterNormalised (kInputLevel), 60.0f / 63.0f); // 0 dB, off the 0.001 step
+
+    // A state of other values, restored by the host with the editor open: told to the host as
+    // values without a gesture, and shown.
+    processor.setTaggedParameterNormalised (kOutputMix, 0.2004f);
+    processor.setTaggedParameterPlain (kDiffusion, 2.0f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    processor.setTaggedParameterNormalised (kOutputMix, 0.9f);
+    processor.setTaggedParameterPlain (kDiffusion, 0.0f);
+    host.events.clear();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    e.timerCallback();
+    runMessageLoop (50);
+
+    for (auto& event : host.events)
+        EXPECT_EQ (event.rfind ("value ", 0), 0u) << event;
+    EXPECT_EQ (host.events.size(), (size_t) kNumParameters);
+    EXPECT_NEAR (processor.getTaggedParameterNormalised (kOutputMix), 0.2004f, 1e-7f);
+    EXPECT_NEAR (dynamic_cast<juce::Slider*> (child (kOutputMix))->getValue(), 0.2, 1e-9);
+    EXPECT_EQ (processor.getTaggedParameterPlain (kDiffusion), 2.0f);
+}
+
+// The user's edits through the editor's window, as JUCE's peer takes them from the mouse: each is
+// one gesture of its parameter, with every value of it inside.
+TEST_F (EditorTest, EachEditOfTheUsersIsOneGesture)
 {
     auto& e = openEditor();
-    HostEventRecorder host (processor);
     settle();
+    auto* peer = e.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto time = juce::Time::currentTimeMillis();
+    const auto mouse = [&] (juce::Point<float> at, juce::ModifierKeys buttons, int gapMs = 1000)
+    {
+        time += gapMs;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    };
+    const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto centreOf = [&] (int tag) { return child (tag)->getBounds().getCentre().toFloat(); };
+    // The events as whole gestures of the one parameter; empty when any event lies outside one.
+    const auto gesturesOf = [] (const std::vector<std::string>& events, int tag)
+    {
+        const auto t = std::to_string (tag);
+        std::vector<std::vector<std::string>> gestures;
+        bool open = false;
+        for (auto& event : events)
+        {
+            if (event == "begin " + t && ! open)
+                gestures.push_back ({}), open = true;
+            else if (event == "end " + t && open)
+                open = false;
+            else if (event.rfind ("value " + t + " ", 0) == 0 && open)
+                gestures.back().push_back (event);
+            else
+                return std::vector<std::vector<std::string>>();
+        }
+        return open ? std::vector<std::vector<std::string>>() : gestures;
+    };
 
-    std::vector<std::string> begins;
-    for (auto& event : host.events)
-        if (event.rfind ("begin", 0) == 0)
-            begins.push_back (event);
-    // The defaults: Pre-Delay 0 reports nothing; the other four are not 0.
-    std::sort (begins.begin(), begins.end());
-    EXPECT_EQ (begins, (std::vector<std::string> { "begin 1", "begin 2", "begin 7", "begin 8" }));
-    EXPECT_NEAR (processor.getTaggedParameterNormalised (kInputLevel), 0.952f, 1e-6f);
-    (void) e;
+    struct Edit
+    {
+        const char* what;
+        int tag;
+        size_t leastValues;
+        std::function<void()> act;
+    };
+    const auto fader = centreOf (kOutputMix);
+    const Edit edits[] = {
+        { "a drag on a fader", kOutputMix, 5, [&] {
+              mouse (fader, {});
+              mouse (fader, down);
+              for (int step = 1; step <= 5; ++step)
+                  mouse (fader.translated (0.0f, 10.0f * (float) step), down, 20);
+              mouse (fader.translated (0.0f, 50.0f), {}, 20);
+          } },
+        { "a double click on a knob", kReverbTime, 1, [&] {
+              const auto at = centreOf (kReverbTime);
+              mouse (at, {});
+              mouse (at, down);
+              mouse (at, {}, 50);
+              mouse (at, down, 50);
+              mouse (at, {}, 50);
+          } },
+        { "an alt-click on a knob", kSize, 1, [&] {
+              const auto at = centreOf (kSize);
+              // The key is held: JUCE takes it from the keyboard's state, the buttons from the event.
+              const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+              juce::ModifierKeys::currentModifiers = alt;
+              mouse (at, alt);
+              mouse (at, alt.withFlags (juce::ModifierKeys::leftButtonModifier));
+              mouse (at, alt);
+              juce::ModifierKeys::currentModifiers = {};
+          } },
+        { "a wheel step on a knob", kPreDelayTime, 1, [&] {
+              const auto at = centreOf (kPreDelayTime);
+              mouse (at, {});
+              juce::MouseWheelDetails wheel { 0.0f, 0.5f, false, false, false };
+              peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, time += 1000, wheel);
+          } },
+        { "a click on a switch", kLowContour, 1, [&] {
+              const auto at = centreOf (kLowContour);
+              mouse (at, {});
+              mouse (at, down);
+              mouse (at, {});
+          } },
+    };
+    for (auto& edit : edits)
+    {
+        // Away from the defaults, as host automation leaves them.
+        for (int tag : { (int) kReverbTime, (int) kSize })
+            processor.getTaggedParameter (tag)->setValueNotifyingHost (0.8f);
+        e.timerCallback();
+        HostEventRecorder host (processor);
+        edit.act();
+        runMessageLoop (50);
+
+        const auto gestures = gesturesOf (host.events, edit.tag);
+        ASSERT_FALSE (gestures.empty()) << edit.what << ": " << ::testing::PrintToString (host.events);
+        EXPECT_GE (gestures.back().size(), edit.leastValues) << edit.what;
+        // A double click is its two clicks, each a short gesture without a change, then the reset.
+        EXPECT_EQ (gestures.size(), edit.tag == kReverbTime ? 3u : 1u) << edit.what;
+        for (size_t i = 0; i + 1 < gestures.size(); ++i)
+            EXPECT_TRUE (gestures[i].empty()) << edit.what;
+        if (edit.tag == kReverbTime || edit.tag == kSize)
+            EXPECT_EQ (processor.getTaggedParameterNormalised (edit.tag), 0.5f) << edit.what << " resets to the default";
+    }
+}
+
+TEST_F (EditorTest, AnEditorClosedInTheMiddleOfADragEndsItsGesture)
+{
+    auto& e = openEditor();
+    settle();
+    HostEventRecorder host (processor);
+    // The button pressed on the fader and held while the host closes the window.
+    const auto at = child (kOutputMix)->getBounds().getCentre().toFloat();
+    const auto time = juce::Time::currentTimeMillis();
+    for (auto [buttons, t] : { std::pair { juce::ModifierKeys(), time }, std::pair { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), time + 1000 } })
+        e.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, t);
+    ASSERT_EQ (host.events.size(), 2u);
+    closeEditor();
+    ASSERT_EQ (host.events.size(), 3u);
+    EXPECT_EQ (host.events[0], "begin 8");
+    EXPECT_EQ (host.events[2], "end 8");
 }
 
 juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods, int clicks)

@@ -45,7 +45,7 @@ TEST_F (EditorWithoutProcessor, StopsAtOnceDrawsNoValuesAndClosesLater)
     const auto before = orphan->createComponentSnapshot (orphan->getLocalBounds(), true, 1.0f);
     ASSERT_TRUE (isLit (before, 270.0f, 121.5f, 9.0f));
 
-    // The browser open, automation whose write-back is still queued, a fresh peak: all of them
+    // The browser open, automation whose refresh is still to come, a fresh peak: all of them
     // would reach the processor after it went.
     orphan->presetsButton->triggerClick();
     runMessageLoop (30);

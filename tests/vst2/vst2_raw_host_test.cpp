@@ -253,10 +253,12 @@ TEST (Vst2RawHost, StateRestoreIsAnnouncedWithVst24Opcodes)
         sent = takeCalls();
         session.dispatch (opSetChunk, 0, (std::intptr_t) state.size(), const_cast<char*> (state.data()));
 
-        // Each of the eleven parameters is applied inside a change gesture.
+        // Each of the eleven parameters is told to the host, outside any change gesture: the host
+        // set them itself, and one in Touch mode would take a gesture for the user's.
         const auto restore = takeCalls();
-        for (auto opcode : { hostBeginEdit, hostAutomate, hostEndEdit })
-            EXPECT_EQ (std::count (restore.begin(), restore.end(), opcode), 11) << "host opcode " << opcode;
+        EXPECT_EQ (std::count (restore.begin(), restore.end(), hostAutomate), 11);
+        for (auto opcode : { hostBeginEdit, hostEndEdit })
+            EXPECT_EQ (std::count (restore.begin(), restore.end(), opcode), 0) << "host opcode " << opcode;
         sent.insert (sent.end(), restore.begin(), restore.end());
 
         bool displayUpdated = false;
