@@ -41,8 +41,25 @@ protected:
         while (p.isRunning() && juce::Time::getMillisecondCounter() < end)
             runMessageLoop (5);
         EXPECT_EQ (p.getExitCode(), 0u) << arguments;
-        runMessageLoop (150);
+        runMessageLoop (50);
     }
+
+    // Serves the window until the condition holds, for up to 3 s.
+    bool eventually (const std::function<bool()>& condition)
+    {
+        runMessageLoop (3000, condition);
+        return condition();
+    }
+
+    // The keys the host got once the first arrives (3 s at most).
+    std::string hostKeys()
+    {
+        std::string keys;
+        eventually ([&] { return ! (keys += host->keysReceived()).empty(); });
+        return keys;
+    }
+
+    bool hostHasFocus() { return eventually ([this] { return host->hasFocus(); }); }
 
     void clickAt (juce::Point<int> at) { xdotool ("mousemove " + juce::String (at.x) + " " + juce::String (at.y) + " click 1"); }
 
@@ -71,9 +88,9 @@ TEST_F (EditorInHostWindow, AfterAClickOnThePanelOrAnyControlSpaceReachesTheHost
     {
         SCOPED_TRACE (c.what);
         clickAt (c.at);
-        EXPECT_TRUE (host->hasFocus());
+        EXPECT_TRUE (hostHasFocus());
         xdotool ("key space");
-        EXPECT_EQ (host->keysReceived(), "space");
+        EXPECT_EQ (hostKeys(), "space");
         EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
     }
 }
@@ -82,30 +99,31 @@ TEST_F (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
 {
     clickAt ({ 830, 265 }); // the presets hot spot
     ASSERT_NE (editor->presetsView, nullptr);
-    EXPECT_TRUE (host->hasFocus());
+    EXPECT_TRUE (hostHasFocus());
 
     // SAVE shows the field, which takes the typing; CANCEL removes it and the keys go back.
     clickAt ({ 625, 261 });
     ASSERT_NE (nameField(), nullptr);
-    EXPECT_FALSE (host->hasFocus());
+    EXPECT_TRUE (eventually ([this] { return ! host->hasFocus(); }));
     xdotool ("type Ab");
-    EXPECT_EQ (nameField()->getText(), "Ab");
+    EXPECT_TRUE (eventually ([this] { return nameField()->getText() == "Ab"; })) << nameField()->getText();
     EXPECT_EQ (host->keysReceived(), "");
     clickAt ({ 705, 180 }); // CANCEL
-    EXPECT_TRUE (host->hasFocus());
+    EXPECT_TRUE (hostHasFocus());
     xdotool ("key space");
-    EXPECT_EQ (host->keysReceived(), "space");
+    EXPECT_EQ (hostKeys(), "space");
 
     // Saved with Return: the browser closes, and the next key is the host's again.
     clickAt ({ 625, 261 });
     ASSERT_NE (nameField(), nullptr);
     nameField()->setText ({}, false);
     xdotool ("type Cd");
+    EXPECT_TRUE (eventually ([this] { return nameField()->getText() == "Cd"; })) << nameField()->getText();
     xdotool ("key Return");
-    EXPECT_EQ (processor.presetName, "Cd");
-    EXPECT_TRUE (host->hasFocus());
+    EXPECT_TRUE (eventually ([this] { return processor.presetName == "Cd"; })) << processor.presetName;
+    EXPECT_TRUE (hostHasFocus());
     xdotool ("key space");
-    EXPECT_EQ (host->keysReceived(), "space");
+    EXPECT_EQ (hostKeys(), "space");
 }
 
 TEST_F (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
@@ -113,9 +131,8 @@ TEST_F (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
     clickAt ({ 830, 265 });
     clickAt ({ 625, 261 });
     ASSERT_NE (nameField(), nullptr);
-    EXPECT_FALSE (host->hasFocus());
+    EXPECT_TRUE (eventually ([this] { return ! host->hasFocus(); }));
     editor.reset();
-    runMessageLoop (50);
-    EXPECT_TRUE (host->hasFocus());
+    EXPECT_TRUE (hostHasFocus());
 }
 } // namespace
