@@ -194,6 +194,36 @@ for build in V3 V2 DF; do
     check "$build: a Touch lane stays as drawn with the editor open and one play pass (drawn:${drawn#$build}; editor open:${opened#$build}; played:${played#$build})" $?
 done
 
+# Touch mode: a drag of the editor's fader during playback records as the drag. A second into
+# the pass the Output Mix fader (Dragonfly's Wet Level bar) is pressed a quarter up its travel
+# and dragged up by half of it within about a second; between 0.5 s and 3.5 s the lane must then
+# hold at least three values from its lowest on, rising in time order by 0.2 or more (Ardour
+# keeps the value the lane had when the touch began before them).
+declare -A fader=([V3]="787 183 84" [V2]="787 183 84" [DF]="111 421 127") # x, y, rise, in thousandths of the width
+for build in DF V3 V2; do
+    draw_lanes
+    open_editor $build
+    id=$(window "$build: ")
+    if ! read -r x y w h < <(plugin_area "$id"); then
+        check "$build: the editor opens" 1
+        continue
+    fi
+    read -r fx fy span <<< "${fader[$build]}"
+    xdotool windowactivate --sync "$main"; sleep 0.3
+    xdotool key space; sleep 1
+    xdotool mousemove $((x + fx * w / 1000)) $((y + fy * w / 1000)) mousedown 1
+    for _ in $(seq 10); do sleep 0.08; xdotool mousemove_relative -- 0 $((-span * w / 10000)); done
+    xdotool mouseup 1; sleep 2.5
+    xdotool windowactivate --sync "$main"; sleep 0.3
+    xdotool key space; sleep 1; xdotool key Home; sleep 0.5
+    close_window "$id"
+    write_lanes "$work/lanes-dragged-$build.txt"
+    dragged=$(lane_of $build "$work/lanes-dragged-$build.txt")
+    echo "${dragged#$build}" | tr ' ' '\n' | awk -F= 'NF == 2 && $1 > 24000 && $1 < 168000 { v[n] = $2; if (n == 0 || $2 < v[low]) low = n; n++ }
+        END { up = n - low >= 3; for (i = low + 1; i < n; i++) if (v[i] < v[i - 1] - 0.02) up = 0; exit !(up && v[n - 1] - v[low] >= 0.2) }'
+    check "$build: a drag of the fader during playback in Touch records as the drag (lane:${dragged#$build})" $?
+done
+
 # Typing a preset name and saving it with Return, in each build.
 for build in V3 V2; do
     open_editor $build
