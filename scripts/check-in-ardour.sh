@@ -195,12 +195,15 @@ for build in V3 V2 DF; do
 done
 
 # Touch mode: a drag of the editor's fader during playback records as the drag. A second into
-# the pass the Output Mix fader (Dragonfly's Wet Level bar) is pressed a quarter up its travel
-# and dragged up by half of it within about a second; between 0.5 s and 3.5 s the lane must then
-# hold at least three values from its lowest on, rising in time order by 0.2 or more (Ardour
-# keeps the value the lane had when the touch began before them).
-declare -A fader=([V3]="787 183 84" [V2]="787 183 84" [DF]="111 421 127") # x, y, rise, in thousandths of the width
-for build in DF V3 V2; do
+# the pass the VST3 build's Output Mix fader is pressed a quarter up its travel and dragged up by
+# half of it within about a second; between 0.5 s and 3.5 s the lane must then hold at least
+# three values from its lowest on, rising in time order by 0.2 or more (Ardour keeps the value
+# the lane had when the touch began before them). Not with a VST2: Ardour 7.3 takes a VST2's
+# begin-edit during playback on its LXVSTEventLoop thread, and its AutomationControl::start_touch
+# there ends in a segmentation fault (Temporal::TempoMap::metric_at), Dragonfly's included.
+declare -A fader=([V3]="787 183 84") # x, y, rise, in thousandths of the width
+echo "skipped: V2, DF: a drag during playback in Touch (Ardour 7.3 fails on any VST2's touch then)"
+for build in V3; do
     draw_lanes
     open_editor $build
     id=$(window "$build: ")
