@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need on Debian bookworm. Idempotent and
 # quick when all is there already. Needs root (or sudo) only when something is missing.
+#   scripts/setup.sh            what the build, the tests and CI need
+#   scripts/setup.sh --ardour   and the hosts scripts/check-in-ardour.sh drives (not for CI)
+#   scripts/setup.sh --audacity and Audacity, to try the VST2 in by hand (not for CI)
 set -euo pipefail
 
 packages=(
@@ -22,6 +25,19 @@ packages=(
     dpkg-dev                 # apt-get source: libpng and libjpeg are cross-built from Debian's sources
     wine wine64              # runs the Windows builds in the tests
 )
+
+for option in "$@"; do
+    case $option in
+        --ardour)
+            packages+=(
+                ardour           # Ardour 7, driven as a musician would by scripts/check-in-ardour.sh
+                openbox          # a window manager: frames, focus on click, as on a desktop
+                x11-utils        # xwininfo, to find the plug-in's window inside the host's
+            ) ;;
+        --audacity) packages+=(audacity openbox) ;;
+        *) echo "setup: unknown option $option (known: --ardour, --audacity)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -82,6 +82,16 @@ void CustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int width
     }
 }
 
+int CustomLookAndFeel::getSliderThumbRadius (juce::Slider& slider)
+{
+    const int standard = juce::LookAndFeel_V3::getSliderThumbRadius (slider);
+    if (slider.getSliderStyle() != juce::Slider::LinearVertical)
+        return standard;
+    // Half of the 0.3 w handle, half of its 0.03 w rim, and a clear pixel beyond the smoothing.
+    const double w = slider.getWidth();
+    return std::max (standard, (int) std::ceil (0.15 * w + 0.015 * w) + 1);
+}
+
 void CustomLookAndFeel::drawLinearSliderBackground (juce::Graphics&, int, int, int, int, float, float, float,
                                                     juce::Slider::SliderStyle, juce::Slider&)
 {

@@ -26,6 +26,9 @@ public:
     void drawLinearSliderBackground (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                      float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                      juce::Slider& slider) override;
+    // Vertical faders keep their handle's half height plus its rim clear of both ends, so the
+    // handle is whole at the ends of the travel at every size; JUCE's 9 px suffices up to 960 px wide.
+    int getSliderThumbRadius (juce::Slider& slider) override;
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 

@@ -3,6 +3,7 @@
 #include "CAboutSplash.h"
 #include "CPresetsView.h"
 #include "CustomLookAndFeel.h"
+#include "HostKeyboardFocus.h"
 #include "PluginProcessorEditor.h"
 
 #include <array>
@@ -77,6 +78,8 @@ private:
     void processorDetached() override;
     template <typename Overlay, typename... Args>
     void toggleOverlay (std::unique_ptr<Overlay>& overlay, Args&&... args);
+
+    HostKeyboardFocus hostKeyboardFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Halvane2AudioProcessorEditor)
 };

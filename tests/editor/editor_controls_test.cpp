@@ -248,6 +248,11 @@ TEST_F (EditorTest, AnEditorClosedInTheMiddleOfADragEndsItsGesture)
                                        juce::MouseInputSource::defaultOrientation, t);
     ASSERT_EQ (host.events.size(), 2u);
     closeEditor();
+    // The release the window system sends later, so that the next test's press is a press.
+    openEditor().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                              juce::MouseInputSource::defaultPressure,
+                                              juce::MouseInputSource::defaultOrientation, time + 2000);
+    closeEditor();
     ASSERT_EQ (host.events.size(), 3u);
     EXPECT_EQ (host.events[0], "begin 8");
     EXPECT_EQ (host.events[2], "end 8");

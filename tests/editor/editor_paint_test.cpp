@@ -221,3 +221,46 @@ TEST_F (EditorTest, Pictures)
         }
 }
 } // namespace
+
+namespace
+{
+// The faders at both ends of their travel: each handle, rim and rounded corners, lies wholly
+// inside its fader's bounds, nothing of it on the first or last row or column. Pictures of the
+// whole panel at each end for looking at.
+TEST_F (EditorTest, FaderHandlesAreWholeAtBothEndsAtEverySize)
+{
+    auto& e = openEditor();
+    settle();
+    for (int width : { 450, 900, 1200, 1500, 1800 })
+    {
+        e.setSize (width, width / 3);
+        for (float end : { 1.0f, 0.0f })
+        {
+            processor.setTaggedParameterNormalised (kInputLevel, end);
+            processor.setTaggedParameterNormalised (kOutputMix, end);
+            e.refreshParameter (kInputLevel);
+            e.refreshParameter (kOutputMix);
+            runMessageLoop (30);
+            for (auto* fader : { e.inputLevelFader.get(), e.outputMixFader.get() })
+            {
+                SCOPED_TRACE (juce::String (width) + " px, " + fader->getComponentID() + " at " + juce::String (end));
+                ASSERT_FLOAT_EQ ((float) fader->getValue(), end);
+                const auto image = fader->createComponentSnapshot (fader->getLocalBounds(), true, 1.0f);
+                const int w = image.getWidth(), h = image.getHeight();
+                int drawn = 0, onTheEdge = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (image.getPixelAt (x, y).getAlpha() != 0)
+                        {
+                            ++drawn;
+                            onTheEdge += (y == 0 || y == h - 1 || x == 0 || x == w - 1) ? 1 : 0;
+                        }
+                EXPECT_GT (drawn, w * w / 10); // the handle is there
+                EXPECT_EQ (onTheEdge, 0);
+            }
+            if (width != 1200)
+                savePicture (snapshot(), "editor-" + juce::String (width) + "-faders-" + (end > 0.5f ? "top" : "bottom"));
+        }
+    }
+}
+} // namespace
