@@ -256,11 +256,6 @@ TEST_F (EditorTest, AnEditorClosedInTheMiddleOfADragEndsItsGesture)
     ASSERT_EQ (host.events.size(), 3u);
     EXPECT_EQ (host.events[0], "begin 8");
     EXPECT_EQ (host.events[2], "end 8");
-
-    // JUCE's mouse source still holds the button; let it go so later tests start with it up.
-    openEditor().getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
-                                              juce::MouseInputSource::defaultPressure,
-                                              juce::MouseInputSource::defaultOrientation, time + 2000);
 }
 
 juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods, int clicks)
