@@ -96,8 +96,9 @@ Halvane2AudioProcessorEditor::Halvane2AudioProcessorEditor (Halvane2AudioProcess
     presetsButton = makeButton (kPresetsButtonId);
     aboutButton = makeButton (kAboutButtonId);
 
-    if (isUsableSize (audioProcessor.uiWidth, audioProcessor.uiHeight))
-        setSize (audioProcessor.uiWidth, audioProcessor.uiHeight);
+    const auto stored = audioProcessor.getUiSize();
+    if (isUsableSize (stored.width, stored.height))
+        setSize (stored.width, stored.height);
     else
         setSize (kDefaultWidth, kDefaultHeight);
 }
@@ -157,10 +158,7 @@ void Halvane2AudioProcessorEditor::resized()
         resizer->setBounds (width - 12, height - 12, 12, 12);
 
     if (hasProcessor())
-    {
-        audioProcessor.uiWidth = width;
-        audioProcessor.uiHeight = height;
-    }
+        audioProcessor.setUiSize (width, height);
 
     for (auto& p : placements())
         if (p.component != nullptr)
@@ -381,5 +379,5 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
     g.drawSingleLineText ("PRESET", scaled (86, u), scaled (28, u), juce::Justification::left);
     g.setColour (text);
     if (live)
-        g.drawSingleLineText (audioProcessor.presetName, scaled (86, u), scaled (30, u), juce::Justification::left);
+        g.drawSingleLineText (audioProcessor.getPresetName(), scaled (86, u), scaled (30, u), juce::Justification::left);
 }

@@ -13,7 +13,7 @@ class Halvane2AudioProcessor;
 // The plug-in's editor: a 3:1 panel whose whole layout scales with its width (the layout unit u is
 // a hundredth of it). Knobs and faders are JUCE sliders; the switches, toggles and the two overlay
 // hot spots are invisible buttons over faces that paint draws. The size lives in the processor's
-// uiWidth and uiHeight, and so in the plug-in state.
+// stored editor size (getUiSize), and so in the plug-in state.
 class Halvane2AudioProcessorEditor : public zel::PluginProcessorEditor,
                                      public juce::Button::Listener,
                                      public juce::Slider::Listener

@@ -4,6 +4,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 // JUCE's entry point, renamed where JUCE's VST2 client is compiled (plugin/CMakeLists.txt).
 extern "C" Vst2::AEffect* juceVSTPluginMain (Vst2::audioMasterCallback host);
@@ -14,6 +18,34 @@ namespace
 std::atomic<Vst2::AEffectDispatcherProc> juceDispatcher { nullptr };
 std::atomic<Vst2::AEffectProcessProc> juceProcessReplacing { nullptr };
 std::atomic<Vst2::AEffectProcessDoubleProc> juceProcessDoubleReplacing { nullptr };
+
+// effGetChunk answers a pointer into a block that JUCE's client frees at the next effSetChunk
+// (and on a timer two seconds later). Hosts save on a thread of their own while the user restores
+// on another, so the host is given a copy of its own instead, valid until the effect's next
+// effGetChunk, and the effect's chunk calls run one at a time so that the copy is made whole.
+struct Chunks
+{
+    std::mutex lock;
+    std::vector<char> answered;
+};
+
+std::mutex chunksLock;
+std::map<const Vst2::AEffect*, std::shared_ptr<Chunks>> chunksOfEffects;
+
+std::shared_ptr<Chunks> chunksOf (const Vst2::AEffect* effect)
+{
+    const std::lock_guard<std::mutex> lock (chunksLock);
+    auto& chunks = chunksOfEffects[effect];
+    if (chunks == nullptr)
+        chunks = std::make_shared<Chunks>();
+    return chunks;
+}
+
+void forgetChunks (const Vst2::AEffect* effect)
+{
+    const std::lock_guard<std::mutex> lock (chunksLock);
+    chunksOfEffects.erase (effect);
+}
 
 template <typename Sample>
 bool hasEveryChannel (Sample* const* channels, int count)
@@ -82,8 +114,39 @@ Vst2::VstIntPtr GuardedVstEffect::dispatcher (Vst2::AEffect* effect, int opcode,
             return forward (effect, opcode, index, value, name, opt);
         }
 
-        // JUCE writes the answer through the pointer, or reads the text it points to.
         case Vst2::effGetChunk:
+        {
+            if (ptr == nullptr)
+                return 0;
+            const auto chunks = chunksOf (effect);
+            const std::lock_guard<std::mutex> lock (chunks->lock);
+            void* data = nullptr;
+            const auto size = forward (effect, opcode, index, value, &data, opt);
+            if (size <= 0 || data == nullptr)
+            {
+                *static_cast<void**> (ptr) = data;
+                return size;
+            }
+            chunks->answered.assign (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+            *static_cast<void**> (ptr) = chunks->answered.data();
+            return size;
+        }
+
+        case Vst2::effSetChunk:
+        {
+            const auto chunks = chunksOf (effect);
+            const std::lock_guard<std::mutex> lock (chunks->lock);
+            return forward (effect, opcode, index, value, ptr, opt);
+        }
+
+        case Vst2::effClose:
+        {
+            const auto result = forward (effect, opcode, index, value, ptr, opt);
+            forgetChunks (effect);
+            return result;
+        }
+
+        // JUCE writes the answer through the pointer, or reads the text it points to.
         case Vst2::effEditGetRect:
         case Vst2::effGetInputProperties:
         case Vst2::effGetOutputProperties:

@@ -41,8 +41,8 @@ TEST_F (EditorTest, ControlsLieOnTheirTruncatedLayoutUnits)
             EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (b.x, b.y, b.w, b.h)) << "id " << b.id << " at " << c.width;
         }
         EXPECT_EQ (e.resizer->getBounds(), juce::Rectangle<int> (c.width - 12, c.width / 3 - 12, 12, 12));
-        EXPECT_EQ (processor.uiWidth, c.width);
-        EXPECT_EQ (processor.uiHeight, c.width / 3);
+        EXPECT_EQ (processor.getUiSize().width, c.width);
+        EXPECT_EQ (processor.getUiSize().height, c.width / 3);
     }
 
     // The sliders are sliders of the range 0 to 1 in steps of 0.001; the buttons are invisible.
@@ -70,13 +70,12 @@ TEST_F (EditorTest, OpensAtTheStoredSizeOrAtTheDefaultForOneItCouldNotHaveTaken)
 
     for (auto& c : cases)
     {
-        processor.uiWidth = c.storedWidth;
-        processor.uiHeight = c.storedHeight;
+        processor.setUiSize (c.storedWidth, c.storedHeight);
         auto& e = openEditor();
         EXPECT_EQ (e.getWidth(), c.width) << c.storedWidth << " x " << c.storedHeight;
         EXPECT_EQ (e.getHeight(), c.height) << c.storedWidth << " x " << c.storedHeight;
-        EXPECT_EQ (processor.uiWidth, c.width);
-        EXPECT_EQ (processor.uiHeight, c.height);
+        EXPECT_EQ (processor.getUiSize().width, c.width);
+        EXPECT_EQ (processor.getUiSize().height, c.height);
     }
 }
 
@@ -124,8 +123,8 @@ TEST_F (EditorTest, TheHandleAndTheHostAreHeldToThreeToOneWithinTheLimits)
         e.setSize (c.width, c.height);
         EXPECT_EQ (e.getWidth(), c.fittedWidth) << c.width << " x " << c.height;
         EXPECT_EQ (e.getHeight(), c.fittedHeight) << c.width << " x " << c.height;
-        EXPECT_EQ (processor.uiWidth, c.fittedWidth);
-        EXPECT_EQ (processor.uiHeight, c.fittedHeight);
+        EXPECT_EQ (processor.getUiSize().width, c.fittedWidth);
+        EXPECT_EQ (processor.getUiSize().height, c.fittedHeight);
         EXPECT_EQ (e.preDelayKnob->getWidth(), (int) (7.0f * (float) (c.fittedWidth * 0.01)));
     }
 
