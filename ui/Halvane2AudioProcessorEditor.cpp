@@ -138,7 +138,14 @@ void Halvane2AudioProcessorEditor::resized()
     if (! isUsableSize (width, height))
     {
         const int fitted = juce::jlimit (kMinWidth, kMaxWidth, juce::jmin (width, 3 * height));
-        setSize (fitted, juce::roundToInt (fitted / 3.0));
+        const juce::Rectangle<int> fit (fitted, juce::roundToInt (fitted / 3.0));
+        {
+            const juce::ScopedValueSetter<bool> fitting (fittingHostSize, true);
+            setSize (fit.getWidth(), fit.getHeight());
+        }
+        if (fit == lastAnnouncedFit)
+            return;
+        lastAnnouncedFit = fit;
         // A format layer that is itself sizing the editor for the host (VST3 onSize) ignores the
         // size the editor takes meanwhile, and the host's window stays at the refused size with
         // black around the panel. Told again once that call is over, the layer asks the host to
@@ -151,6 +158,8 @@ void Halvane2AudioProcessorEditor::resized()
         });
         return;
     }
+    if (! fittingHostSize)
+        lastAnnouncedFit = {};
     layoutUnit = (float) (width * 0.01);
     const float u = layoutUnit;
 

@@ -66,6 +66,11 @@ private:
     // A switch's or toggle's value as the integer its parameter reads it as.
     int integerValue (int tag) const;
     void processorDetached() override;
+    // The size last fitted to a host's refused one and announced to the format layer; empty once a
+    // host size is taken as it is. A host that answers with another refused size fitting the same
+    // way is not asked again, or the two would resize each other without end.
+    juce::Rectangle<int> lastAnnouncedFit;
+    bool fittingHostSize = false;
     template <typename Overlay, typename... Args>
     void toggleOverlay (std::unique_ptr<Overlay>& overlay, Args&&... args);
 

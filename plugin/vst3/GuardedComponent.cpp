@@ -158,17 +158,16 @@ Interface* GuardedComponent::interfaceOfComponent()
 
 Vst::IConnectionPoint* GuardedComponent::guardedConnectionOf (Vst::IConnectionPoint* other)
 {
-    Vst::IConnectionPoint* inner = nullptr;
-    if (other != nullptr)
-        LiveGuards<GuardedComponent>::instance().withGuard (
-            [other] (GuardedComponent& guard) { return static_cast<Vst::IConnectionPoint*> (&guard) == other; },
-            [&inner] (GuardedComponent& guard)
-            {
-                inner = guard.connectionPoint;
-                if (inner != nullptr)
-                    inner->addRef();
-            });
-    return inner;
+    if (other == nullptr)
+        return nullptr;
+    return LiveGuards<GuardedComponent>::instance().take (
+        [other] (GuardedComponent& guard) { return static_cast<Vst::IConnectionPoint*> (&guard) == other; },
+        [] (GuardedComponent& guard)
+        {
+            if (guard.connectionPoint != nullptr)
+                guard.connectionPoint->addRef();
+            return guard.connectionPoint;
+        });
 }
 
 tresult PLUGIN_API GuardedComponent::queryInterface (const TUID interfaceId, void** obj)
@@ -414,34 +413,20 @@ tresult GuardedComponent::processInSlices (Vst::ProcessData& data, int32 maxSamp
     return kResultOk;
 }
 
-// A host that connects the guards to each other gets JUCE's objects connected directly, as they
-// were before there were guards: JUCE's component finds its controller by asking the other side.
+// JUCE's component finds its controller by asking the other side, so a guarded controller is
+// unwrapped to JUCE's (GuardSupport::JuceConnection).
 tresult PLUGIN_API GuardedComponent::connect (Vst::IConnectionPoint* other)
 {
     if (connectionPoint == nullptr)
         return kNotImplemented;
-
-    if (auto* juceController = GuardedEditController::guardedConnectionOf (other))
-    {
-        const auto result = connectionPoint->connect (juceController);
-        juceController->release();
-        return result;
-    }
-    return connectionPoint->connect (other);
+    return connection.connect (*connectionPoint, other, GuardedEditController::guardedConnectionOf);
 }
 
 tresult PLUGIN_API GuardedComponent::disconnect (Vst::IConnectionPoint* other)
 {
     if (connectionPoint == nullptr)
         return kNotImplemented;
-
-    if (auto* juceController = GuardedEditController::guardedConnectionOf (other))
-    {
-        const auto result = connectionPoint->disconnect (juceController);
-        juceController->release();
-        return result;
-    }
-    return connectionPoint->disconnect (other);
+    return connection.disconnect (*connectionPoint, other);
 }
 
 tresult PLUGIN_API GuardedComponent::notify (Vst::IMessage* message)
@@ -462,9 +447,9 @@ tresult PLUGIN_API GuardedComponent::notify (Vst::IMessage* message)
     if (attributes->getInt ("JuceVST3EditController", address) != kResultTrue)
         return connectionPoint->notify (message);
 
-    tresult result = kResultOk;
-    GuardedEditController::whileJuceControllerLives (address, [&] { result = connectionPoint->notify (message); });
-    return result;
+    // The reference keeps JUCE's controller while JUCE's component installs the processor in it.
+    const auto juceController = GuardedEditController::juceControllerAt (address);
+    return juceController != nullptr ? connectionPoint->notify (message) : kResultOk;
 }
 
 uint32 PLUGIN_API GuardedComponent::getProcessContextRequirements()

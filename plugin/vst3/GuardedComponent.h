@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ForwardedUnitInfo.h"
+#include "GuardSupport.h"
 #include "Vst3Sdk.h"
 
 #include <atomic>
@@ -85,6 +86,7 @@ private:
     // What JUCE's client sized its buffers for: its own default until the host sets one up.
     std::atomic<Steinberg::int32> maxSamplesPerBlock { 1024 };
     std::atomic<Steinberg::int32> sampleSize { Steinberg::Vst::kSample32 };
+    GuardSupport::JuceConnection connection;
 
     JUCE_DECLARE_NON_COPYABLE (GuardedComponent)
 };

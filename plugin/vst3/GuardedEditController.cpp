@@ -56,27 +56,25 @@ Interface* GuardedEditController::interfaceOfController()
 
 Vst::IConnectionPoint* GuardedEditController::guardedConnectionOf (Vst::IConnectionPoint* other)
 {
-    Vst::IConnectionPoint* inner = nullptr;
-    if (other != nullptr)
-        LiveGuards<GuardedEditController>::instance().withGuard (
-            [other] (GuardedEditController& guard) { return static_cast<Vst::IConnectionPoint*> (&guard) == other; },
-            [&inner] (GuardedEditController& guard)
-            {
-                inner = guard.connectionPoint;
-                if (inner != nullptr)
-                    inner->addRef();
-            });
-    return inner;
+    if (other == nullptr)
+        return nullptr;
+    return LiveGuards<GuardedEditController>::instance().take (
+        [other] (GuardedEditController& guard) { return static_cast<Vst::IConnectionPoint*> (&guard) == other; },
+        [] (GuardedEditController& guard)
+        {
+            if (guard.connectionPoint != nullptr)
+                guard.connectionPoint->addRef();
+            return guard.connectionPoint;
+        });
 }
 
-bool GuardedEditController::whileJuceControllerLives (int64 address, const std::function<void()>& use)
+IPtr<FUnknown> GuardedEditController::juceControllerAt (int64 address)
 {
     if (address == 0)
-        return false;
-
-    return LiveGuards<GuardedEditController>::instance().withGuard (
+        return {};
+    return LiveGuards<GuardedEditController>::instance().take (
         [address] (GuardedEditController& guard) { return guard.juceController != nullptr && (int64) (intptr_t) guard.juceController == address; },
-        [&use] (GuardedEditController&) { use(); });
+        [] (GuardedEditController& guard) { return IPtr<FUnknown> (guard.controllerIdentity); });
 }
 
 tresult PLUGIN_API GuardedEditController::queryInterface (const TUID interfaceId, void** obj)
@@ -219,34 +217,20 @@ tresult PLUGIN_API GuardedEditController::openAboutBox (TBool onlyCheck)
     return controller2 != nullptr ? controller2->openAboutBox (onlyCheck) : kNotImplemented;
 }
 
-// Connected to a guarded component, JUCE's controller gets JUCE's component, as it did before
-// there were guards; it finds the processor by asking the other side.
+// JUCE's controller finds the processor by asking the other side, so a guarded component is
+// unwrapped to JUCE's (GuardSupport::JuceConnection).
 tresult PLUGIN_API GuardedEditController::connect (Vst::IConnectionPoint* other)
 {
     if (connectionPoint == nullptr)
         return kNotImplemented;
-
-    if (auto* juceComponent = GuardedComponent::guardedConnectionOf (other))
-    {
-        const auto result = connectionPoint->connect (juceComponent);
-        juceComponent->release();
-        return result;
-    }
-    return connectionPoint->connect (other);
+    return connection.connect (*connectionPoint, other, GuardedComponent::guardedConnectionOf);
 }
 
 tresult PLUGIN_API GuardedEditController::disconnect (Vst::IConnectionPoint* other)
 {
     if (connectionPoint == nullptr)
         return kNotImplemented;
-
-    if (auto* juceComponent = GuardedComponent::guardedConnectionOf (other))
-    {
-        const auto result = connectionPoint->disconnect (juceComponent);
-        juceComponent->release();
-        return result;
-    }
-    return connectionPoint->disconnect (other);
+    return connection.disconnect (*connectionPoint, other);
 }
 
 tresult PLUGIN_API GuardedEditController::notify (Vst::IMessage* message)

@@ -18,7 +18,7 @@ public:
         hostFrame->addRef();
     }
 
-    // The guard is going: later calls from whoever still holds this frame reach nobody.
+    // Replaced, or the guard is going: later calls through this frame reach nobody.
     void detach()
     {
         owner = nullptr;
@@ -79,12 +79,15 @@ GuardedPlugView::GuardedPlugView (IPlugView* viewToGuard, FUnknown* processorToK
 
 GuardedPlugView::~GuardedPlugView()
 {
-    // JUCE's view first: deleting it deletes the editor, which still reads the processor.
+    // JUCE's view first: deleting it deletes the editor, which still reads the processor; and the
+    // view may call every frame it was given until then.
     view->release();
     if (frame != nullptr)
+        replacedFrames.push_back (frame);
+    for (auto* f : replacedFrames)
     {
-        frame->detach();
-        frame->release();
+        f->detach();
+        f->release();
     }
     if (processor != nullptr)
         processor->release();
@@ -136,6 +139,9 @@ tresult PLUGIN_API GuardedPlugView::canResize() { return view->canResize(); }
 
 tresult PLUGIN_API GuardedPlugView::checkSizeConstraint (ViewRect* rect) { return view->checkSizeConstraint (rect); }
 
+// JUCE's view keeps the frame as a plain pointer, without a reference, and may still call a
+// frame it was given before: a replaced frame stops reaching the host but stays until the guard
+// goes.
 tresult PLUGIN_API GuardedPlugView::setFrame (IPlugFrame* hostFrame)
 {
     auto* old = frame;
@@ -144,7 +150,7 @@ tresult PLUGIN_API GuardedPlugView::setFrame (IPlugFrame* hostFrame)
     if (old != nullptr)
     {
         old->detach();
-        old->release();
+        replacedFrames.push_back (old);
     }
     return result;
 }

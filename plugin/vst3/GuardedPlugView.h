@@ -3,6 +3,7 @@
 #include "Vst3Sdk.h"
 
 #include <atomic>
+#include <vector>
 
 // Stands in front of the editor view that JUCE's edit controller creates. JUCE's view reads the
 // processor it was made for, but owns no reference to it: a host that releases the component and
@@ -47,6 +48,7 @@ private:
     Steinberg::IPlugViewContentScaleSupport* scaleSupport = nullptr;
     Steinberg::FUnknown* processor;
     Frame* frame = nullptr;
+    std::vector<Frame*> replacedFrames;
 
     JUCE_DECLARE_NON_COPYABLE (GuardedPlugView)
 };

@@ -257,3 +257,62 @@ TEST_F (EditorTest, AHostSizeTheEditorRefusesIsAnsweredWithTheSizeItTookOnceTheH
 
     layer.removeChildComponent (&e);
 }
+
+namespace
+{
+// A host whose frame takes no size the editor asks for: it answers each with the size it asked
+// for itself, again off the 3:1 ratio.
+class RefusingLayer : public juce::Component
+{
+public:
+    void hostResizes (int width, int height)
+    {
+        const juce::ScopedValueSetter<bool> sizing (sizingForHost, true);
+        setSize (width, height);
+        if (auto* e = getChildComponent (0))
+            e->setBounds (getLocalBounds());
+    }
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (sizingForHost)
+            return;
+        askedOfHost.push_back (child->getBounds().withPosition (0, 0));
+        hostResizes (refusedWidth, refusedHeight);
+    }
+    bool sizingForHost = false;
+    int refusedWidth = 0, refusedHeight = 0;
+    std::vector<juce::Rectangle<int>> askedOfHost;
+};
+} // namespace
+
+TEST_F (EditorTest, AHostThatRefusesEverySizeIsAskedOnceForEachFittedSize)
+{
+    auto& e = openEditor();
+    RefusingLayer layer;
+    layer.setSize (e.getWidth(), e.getHeight());
+    e.removeFromDesktop();
+    layer.addAndMakeVisible (e);
+
+    const struct
+    {
+        int width, height;
+        std::vector<juce::Rectangle<int>> asked;
+    } rounds[] = {
+        { 1000, 700, { { 0, 0, 1000, 333 } } },
+        { 1000, 700, {} },                       // the same refusal fits the same way: told already
+        { 1200, 400, {} },                       // taken as it is
+        { 1000, 700, { { 0, 0, 1000, 333 } } },  // after a size was taken, the fitted one is news again
+        { 1500, 900, { { 0, 0, 1500, 500 } } },
+    };
+    for (auto& r : rounds)
+    {
+        layer.askedOfHost.clear();
+        layer.refusedWidth = r.width;
+        layer.refusedHeight = r.height;
+        layer.hostResizes (r.width, r.height);
+        runMessageLoop (200);
+        EXPECT_EQ (layer.askedOfHost, r.asked) << r.width << " x " << r.height;
+    }
+
+    layer.removeChildComponent (&e);
+}
