@@ -756,7 +756,7 @@ TEST (Vst3HostCalls, StateSavedWhileAnotherIsRestoredIsOneWholeState)
         TestStream first (wholes[0].state);
         ASSERT_EQ (playing.component->setState (&first), kResultOk);
     }
-    constexpr int rounds = 400;
+    constexpr int rounds = 1500;
     std::atomic<bool> stop { false };
     std::thread restore ([&] {
         for (int i = 0; ! stop; ++i)

@@ -277,7 +277,9 @@ public:
         if (sizingForHost)
             return;
         askedOfHost.push_back (child->getBounds().withPosition (0, 0));
-        hostResizes (refusedWidth, refusedHeight);
+        // Gives up after a while, so that an editor that asks without end fails rather than hangs.
+        if (askedOfHost.size() < 20)
+            hostResizes (refusedWidth, refusedHeight);
     }
     bool sizingForHost = false;
     int refusedWidth = 0, refusedHeight = 0;

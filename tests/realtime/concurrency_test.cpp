@@ -179,6 +179,7 @@ TEST (Concurrency, StateSavedWhileAnotherIsRestoredIsOneWholeState)
 
     Halvane2AudioProcessor p;
     prepare (p, 48000.0, 256);
+    p.setStateInformation (wholes[0].state.getData(), (int) wholes[0].state.getSize());
     std::atomic<bool> stop { false };
     std::atomic<int> broken { 0 };
 

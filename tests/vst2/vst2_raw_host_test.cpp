@@ -479,7 +479,7 @@ TEST (Vst2RawHost, ChunkSavedWhileAnotherIsRestoredIsOneWholeState)
     ASSERT_FALSE (states[0].empty());
 
     session.dispatch (opSetChunk, 0, (std::intptr_t) states[0].size(), const_cast<char*> (states[0].data()));
-    constexpr int rounds = 500;
+    constexpr int rounds = 2000;
     std::atomic<bool> stop { false };
     std::thread restore ([&] {
         for (int i = 0; ! stop; ++i)
