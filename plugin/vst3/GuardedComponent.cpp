@@ -11,6 +11,21 @@ using namespace Steinberg;
 
 namespace
 {
+// What JUCE's code throws ends here, as the failure given: a host is not built to pass C++
+// exceptions through its calls.
+template <typename Result, typename Call>
+Result noExceptionOut (Result failure, Call&& call) noexcept
+{
+    try
+    {
+        return call();
+    }
+    catch (...)
+    {
+        return failure;
+    }
+}
+
 bool is (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
 
 // Passes every write on and remembers whether one wrote fewer bytes than asked, which a stream
@@ -172,42 +187,45 @@ Vst::IConnectionPoint* GuardedComponent::guardedConnectionOf (Vst::IConnectionPo
 
 tresult PLUGIN_API GuardedComponent::queryInterface (const TUID interfaceId, void** obj)
 {
-    if (obj == nullptr)
-        return kInvalidArgument;
-
-    const auto answer = [this, obj] (auto* face)
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
     {
-        addRef();
-        *obj = face;
-        return kResultOk;
-    };
+        if (obj == nullptr)
+            return kInvalidArgument;
 
-    if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPluginBase::iid) || is (interfaceId, Vst::IComponent::iid))
-        return answer (static_cast<Vst::IComponent*> (this));
-    if (is (interfaceId, Vst::IAudioProcessor::iid) && audioProcessor != nullptr)
-        return answer (static_cast<Vst::IAudioProcessor*> (this));
-    if (is (interfaceId, Vst::IUnitInfo::iid) && unitInfo != nullptr)
-        return answer (static_cast<Vst::IUnitInfo*> (this));
-    if (is (interfaceId, Vst::IConnectionPoint::iid) && connectionPoint != nullptr)
-        return answer (static_cast<Vst::IConnectionPoint*> (this));
-    if (is (interfaceId, Vst::IProcessContextRequirements::iid) && contextRequirements != nullptr)
-        return answer (static_cast<Vst::IProcessContextRequirements*> (this));
-
-    // Anything else JUCE's client answers is an object of its own (its processor's parameter
-    // list); never the component itself, which it also hands out under its class identifier.
-    *obj = nullptr;
-    const auto result = component->queryInterface (interfaceId, obj);
-    if (result == kResultOk && *obj != nullptr)
-    {
-        const void* own[] = { component, componentIdentity, audioProcessor, unitInfo, connectionPoint, contextRequirements };
-        if (std::find (std::begin (own), std::end (own), *obj) != std::end (own))
+        const auto answer = [this, obj] (auto* face)
         {
-            static_cast<FUnknown*> (*obj)->release();
-            *obj = nullptr;
-            return kNoInterface;
+            addRef();
+            *obj = face;
+            return kResultOk;
+        };
+
+        if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPluginBase::iid) || is (interfaceId, Vst::IComponent::iid))
+            return answer (static_cast<Vst::IComponent*> (this));
+        if (is (interfaceId, Vst::IAudioProcessor::iid) && audioProcessor != nullptr)
+            return answer (static_cast<Vst::IAudioProcessor*> (this));
+        if (is (interfaceId, Vst::IUnitInfo::iid) && unitInfo != nullptr)
+            return answer (static_cast<Vst::IUnitInfo*> (this));
+        if (is (interfaceId, Vst::IConnectionPoint::iid) && connectionPoint != nullptr)
+            return answer (static_cast<Vst::IConnectionPoint*> (this));
+        if (is (interfaceId, Vst::IProcessContextRequirements::iid) && contextRequirements != nullptr)
+            return answer (static_cast<Vst::IProcessContextRequirements*> (this));
+
+        // Anything else JUCE's client answers is an object of its own (its processor's parameter
+        // list); never the component itself, which it also hands out under its class identifier.
+        *obj = nullptr;
+        const auto result = component->queryInterface (interfaceId, obj);
+        if (result == kResultOk && *obj != nullptr)
+        {
+            const void* own[] = { component, componentIdentity, audioProcessor, unitInfo, connectionPoint, contextRequirements };
+            if (std::find (std::begin (own), std::end (own), *obj) != std::end (own))
+            {
+                static_cast<FUnknown*> (*obj)->release();
+                *obj = nullptr;
+                return kNoInterface;
+            }
         }
-    }
-    return result;
+        return result;
+    });
 }
 
 uint32 PLUGIN_API GuardedComponent::addRef()
@@ -223,78 +241,111 @@ uint32 PLUGIN_API GuardedComponent::release()
     return count;
 }
 
-tresult PLUGIN_API GuardedComponent::initialize (FUnknown* context) { return component->initialize (context); }
-tresult PLUGIN_API GuardedComponent::terminate() { return component->terminate(); }
-tresult PLUGIN_API GuardedComponent::getControllerClassId (TUID classId) { return component->getControllerClassId (classId); }
-tresult PLUGIN_API GuardedComponent::setIoMode (Vst::IoMode mode) { return component->setIoMode (mode); }
+tresult PLUGIN_API GuardedComponent::initialize (FUnknown* context)
+{
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult { return component->initialize (context); });
+}
+tresult PLUGIN_API GuardedComponent::terminate()
+{
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult { return component->terminate(); });
+}
+tresult PLUGIN_API GuardedComponent::getControllerClassId (TUID classId)
+{
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult { return component->getControllerClassId (classId); });
+}
+tresult PLUGIN_API GuardedComponent::setIoMode (Vst::IoMode mode)
+{
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult { return component->setIoMode (mode); });
+}
 
 int32 PLUGIN_API GuardedComponent::getBusCount (Vst::MediaType type, Vst::BusDirection dir)
 {
-    return component->getBusCount (type, dir);
+    return noExceptionOut ((int32) 0, [&]() -> int32
+    {
+        return component->getBusCount (type, dir);
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::getBusInfo (Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus)
 {
-    return component->getBusInfo (type, dir, index, bus);
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        return component->getBusInfo (type, dir, index, bus);
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::getRoutingInfo (Vst::RoutingInfo& inInfo, Vst::RoutingInfo& outInfo)
 {
-    return component->getRoutingInfo (inInfo, outInfo);
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        return component->getRoutingInfo (inInfo, outInfo);
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::activateBus (Vst::MediaType type, Vst::BusDirection dir, int32 index, TBool state)
 {
-    return component->activateBus (type, dir, index, state);
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        return component->activateBus (type, dir, index, state);
+    });
 }
 
-tresult PLUGIN_API GuardedComponent::setActive (TBool state) { return component->setActive (state); }
+tresult PLUGIN_API GuardedComponent::setActive (TBool state)
+{
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult { return component->setActive (state); });
+}
 
 tresult PLUGIN_API GuardedComponent::getState (IBStream* state)
 {
-    if (state == nullptr)
-        return kInvalidArgument;
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        if (state == nullptr)
+            return kInvalidArgument;
 
-    // JUCE's client takes a write that answers kResultOk as whole.
-    CheckedWriteStream checked (*state);
-    const auto result = component->getState (&checked);
-    return checked.shortWrite ? kResultFalse : result;
+        // JUCE's client takes a write that answers kResultOk as whole.
+        CheckedWriteStream checked (*state);
+        const auto result = component->getState (&checked);
+        return checked.shortWrite ? kResultFalse : result;
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::setState (IBStream* state)
 {
-    if (state == nullptr)
-        return kInvalidArgument;
-
-    if (state->seek (0, IBStream::kIBSeekSet, nullptr) != kResultTrue)
-        return kResultFalse;
-
-    // Read to the end: a stream's own idea of its size cannot be trusted.
-    std::vector<char> bytes;
-    char buffer[4096];
-    for (;;)
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
     {
-        int32 numRead = 0;
-        const auto status = state->read (buffer, (int32) sizeof (buffer), &numRead);
-        if (numRead <= 0 || numRead > (int32) sizeof (buffer))
-            break;
-        if (bytes.size() + (size_t) numRead > Vst3StateCheck::kMaxBytes)
+        if (state == nullptr)
+            return kInvalidArgument;
+
+        if (state->seek (0, IBStream::kIBSeekSet, nullptr) != kResultTrue)
             return kResultFalse;
-        bytes.insert (bytes.end(), buffer, buffer + numRead);
-        if (status != kResultOk)
-            break;
-    }
 
-    if (! Vst3StateCheck::isSafe (bytes.data(), bytes.size()))
-        return kResultFalse;
+        // Read to the end: a stream's own idea of its size cannot be trusted.
+        std::vector<char> bytes;
+        char buffer[4096];
+        for (;;)
+        {
+            int32 numRead = 0;
+            const auto status = state->read (buffer, (int32) sizeof (buffer), &numRead);
+            if (numRead <= 0 || numRead > (int32) sizeof (buffer))
+                break;
+            if (bytes.size() + (size_t) numRead > Vst3StateCheck::kMaxBytes)
+                return kResultFalse;
+            bytes.insert (bytes.end(), buffer, buffer + numRead);
+            if (status != kResultOk)
+                break;
+        }
 
-    // JUCE's client answers kResultOk whether or not its processor found a state in the bytes.
-    const auto readBefore = StateReadCount::onThisThread();
-    MemoryStream checked (bytes.data(), (TSize) bytes.size());
-    const auto result = component->setState (&checked);
-    if (result == kResultOk && StateReadCount::onThisThread() == readBefore)
-        return kResultFalse;
-    return result;
+        if (! Vst3StateCheck::isSafe (bytes.data(), bytes.size()))
+            return kResultFalse;
+
+        // JUCE's client answers kResultOk whether or not its processor found a state in the bytes.
+        const auto readBefore = StateReadCount::onThisThread();
+        MemoryStream checked (bytes.data(), (TSize) bytes.size());
+        const auto result = component->setState (&checked);
+        if (result == kResultOk && StateReadCount::onThisThread() == readBefore)
+            return kResultFalse;
+        return result;
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
@@ -314,65 +365,90 @@ tresult PLUGIN_API GuardedComponent::setBusArrangements (Vst::SpeakerArrangement
 
 tresult PLUGIN_API GuardedComponent::getBusArrangement (Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arrangement)
 {
-    return audioProcessor != nullptr ? audioProcessor->getBusArrangement (dir, index, arrangement) : kNotImplemented;
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        return audioProcessor != nullptr ? audioProcessor->getBusArrangement (dir, index, arrangement) : kNotImplemented;
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::canProcessSampleSize (int32 symbolicSampleSize)
 {
-    return audioProcessor != nullptr ? audioProcessor->canProcessSampleSize (symbolicSampleSize) : kNotImplemented;
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        return audioProcessor != nullptr ? audioProcessor->canProcessSampleSize (symbolicSampleSize) : kNotImplemented;
+    });
 }
 
-uint32 PLUGIN_API GuardedComponent::getLatencySamples() { return audioProcessor != nullptr ? audioProcessor->getLatencySamples() : 0; }
-uint32 PLUGIN_API GuardedComponent::getTailSamples() { return audioProcessor != nullptr ? audioProcessor->getTailSamples() : 0; }
+uint32 PLUGIN_API GuardedComponent::getLatencySamples()
+{
+    return noExceptionOut ((uint32) 0, [&]() -> uint32 { return audioProcessor != nullptr ? audioProcessor->getLatencySamples() : 0; });
+}
+uint32 PLUGIN_API GuardedComponent::getTailSamples()
+{
+    return noExceptionOut ((uint32) 0, [&]() -> uint32 { return audioProcessor != nullptr ? audioProcessor->getTailSamples() : 0; });
+}
 
 tresult PLUGIN_API GuardedComponent::setupProcessing (Vst::ProcessSetup& setup)
 {
-    if (audioProcessor == nullptr)
-        return kNotImplemented;
-
-    // JUCE's client would size its buffers for no sample at all.
-    if (setup.maxSamplesPerBlock < 1)
-        return kResultFalse;
-
-    // A host that sets up a smaller maximum while it processes gets slices of that size from
-    // before JUCE's client resizes its buffers.
-    const auto previous = maxSamplesPerBlock.load();
-    maxSamplesPerBlock = std::min (previous, setup.maxSamplesPerBlock);
-
-    const auto result = audioProcessor->setupProcessing (setup);
-    if (result == kResultOk)
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
     {
-        sampleSize = setup.symbolicSampleSize;
-        maxSamplesPerBlock = setup.maxSamplesPerBlock;
-    }
-    else
-    {
-        maxSamplesPerBlock = previous;
-    }
-    return result;
+        if (audioProcessor == nullptr)
+            return kNotImplemented;
+
+        // JUCE's client would size its buffers for no sample at all.
+        if (setup.maxSamplesPerBlock < 1)
+            return kResultFalse;
+
+        // JUCE's client allocates buffers for the maximum it is given; longer blocks are sliced.
+        auto bounded = setup;
+        bounded.maxSamplesPerBlock = std::min (setup.maxSamplesPerBlock, kMaxSamplesPerBlock);
+
+        // A host that sets up a smaller maximum while it processes gets slices of that size from
+        // before JUCE's client resizes its buffers.
+        const auto previous = maxSamplesPerBlock.load();
+        maxSamplesPerBlock = std::min (previous, bounded.maxSamplesPerBlock);
+
+        const auto result = audioProcessor->setupProcessing (bounded);
+        if (result == kResultOk)
+        {
+            sampleSize = bounded.symbolicSampleSize;
+            maxSamplesPerBlock = bounded.maxSamplesPerBlock;
+        }
+        else
+        {
+            maxSamplesPerBlock = previous;
+        }
+        return result;
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::setProcessing (TBool state)
 {
-    return audioProcessor != nullptr ? audioProcessor->setProcessing (state) : kNotImplemented;
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        return audioProcessor != nullptr ? audioProcessor->setProcessing (state) : kNotImplemented;
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::process (Vst::ProcessData& data)
 {
-    if (audioProcessor == nullptr)
-        return kNotImplemented;
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        if (audioProcessor == nullptr)
+            return kNotImplemented;
 
-    if (data.numSamples < 0)
-        return kInvalidArgument;
+        if (data.numSamples < 0)
+            return kInvalidArgument;
 
-    if (! busesAreReadable (data.inputs, data.numInputs) || ! busesAreReadable (data.outputs, data.numOutputs))
-        return kInvalidArgument;
+        if (! busesAreReadable (data.inputs, data.numInputs) || ! busesAreReadable (data.outputs, data.numOutputs))
+            return kInvalidArgument;
 
-    const auto maxSamples = maxSamplesPerBlock.load (std::memory_order_relaxed);
-    if (data.numSamples <= maxSamples)
-        return audioProcessor->process (data);
+        const auto maxSamples = maxSamplesPerBlock.load (std::memory_order_relaxed);
+        if (data.numSamples <= maxSamples)
+            return audioProcessor->process (data);
 
-    return processInSlices (data, maxSamples);
+        return processInSlices (data, maxSamples);
+    });
 }
 
 // On the audio thread: nothing allocated, nothing locked.
@@ -417,42 +493,54 @@ tresult GuardedComponent::processInSlices (Vst::ProcessData& data, int32 maxSamp
 // unwrapped to JUCE's (GuardSupport::JuceConnection).
 tresult PLUGIN_API GuardedComponent::connect (Vst::IConnectionPoint* other)
 {
-    if (connectionPoint == nullptr)
-        return kNotImplemented;
-    return connection.connect (*connectionPoint, other, GuardedEditController::guardedConnectionOf);
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        if (connectionPoint == nullptr)
+            return kNotImplemented;
+        return connection.connect (*connectionPoint, other, GuardedEditController::guardedConnectionOf);
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::disconnect (Vst::IConnectionPoint* other)
 {
-    if (connectionPoint == nullptr)
-        return kNotImplemented;
-    return connection.disconnect (*connectionPoint, other);
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        if (connectionPoint == nullptr)
+            return kNotImplemented;
+        return connection.disconnect (*connectionPoint, other);
+    });
 }
 
 tresult PLUGIN_API GuardedComponent::notify (Vst::IMessage* message)
 {
-    if (connectionPoint == nullptr)
-        return kNotImplemented;
-    if (message == nullptr)
-        return connectionPoint->notify (message);
+    return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
+    {
+        if (connectionPoint == nullptr)
+            return kNotImplemented;
+        if (message == nullptr)
+            return connectionPoint->notify (message);
 
-    // JUCE's client reads the attributes of every message, and takes the number under its
-    // controller's name for the address of its controller in this process. A host that relays
-    // messages from elsewhere delivers whatever number was sent.
-    auto* attributes = message->getAttributes();
-    if (attributes == nullptr)
-        return kResultOk;
+        // JUCE's client reads the attributes of every message, and takes the number under its
+        // controller's name for the address of its controller in this process. A host that relays
+        // messages from elsewhere delivers whatever number was sent.
+        auto* attributes = message->getAttributes();
+        if (attributes == nullptr)
+            return kResultOk;
 
-    int64 address = 0;
-    if (attributes->getInt ("JuceVST3EditController", address) != kResultTrue)
-        return connectionPoint->notify (message);
+        int64 address = 0;
+        if (attributes->getInt ("JuceVST3EditController", address) != kResultTrue)
+            return connectionPoint->notify (message);
 
-    // The reference keeps JUCE's controller while JUCE's component installs the processor in it.
-    const auto juceController = GuardedEditController::juceControllerAt (address);
-    return juceController != nullptr ? connectionPoint->notify (message) : kResultOk;
+        // The reference keeps JUCE's controller while JUCE's component installs the processor in it.
+        const auto juceController = GuardedEditController::juceControllerAt (address);
+        return juceController != nullptr ? connectionPoint->notify (message) : kResultOk;
+    });
 }
 
 uint32 PLUGIN_API GuardedComponent::getProcessContextRequirements()
 {
-    return contextRequirements != nullptr ? contextRequirements->getProcessContextRequirements() : 0;
+    return noExceptionOut ((uint32) 0, [&]() -> uint32
+    {
+        return contextRequirements != nullptr ? contextRequirements->getProcessContextRequirements() : 0;
+    });
 }

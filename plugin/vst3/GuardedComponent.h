@@ -12,10 +12,12 @@
 // - a state is read once, checked (Vst3StateCheck) and passed on as exactly the bytes checked, or
 //   refused; JUCE's loaders trust the offsets in a state and crash on a few hostile bytes;
 // - a block longer than the maximum the host announced is processed in slices of that maximum,
-//   as JUCE's client copies every block into buffers of that size;
+//   as JUCE's client copies every block into buffers of that size; JUCE's client is set up for
+//   at most kMaxSamplesPerBlock, whatever the host announces;
 // - a block with a negative length, a bus list missing where its count says there are buses, or a
 //   bus of fewer than no channels is refused, with nothing processed;
-// - results that JUCE's client reports as success where nothing, or only part, was done.
+// - results that JUCE's client reports as success where nothing, or only part, was done;
+// - an exception of JUCE's code, which ends in the guard as kInternalError (or 0 for a count).
 class GuardedComponent : public Steinberg::Vst::IComponent,
                          public Steinberg::Vst::IAudioProcessor,
                          public ForwardedUnitInfo,
@@ -69,6 +71,10 @@ public:
 
     // IProcessContextRequirements
     Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
+
+    // Frames a block: the most JUCE's client is set up for (its buffers take the channels times
+    // this many samples), as in the VST2 build.
+    static constexpr Steinberg::int32 kMaxSamplesPerBlock = 16384;
 
 private:
     template <typename Interface>

@@ -1,5 +1,8 @@
 #include "GuardedPlugView.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Steinberg;
 
 namespace
@@ -155,7 +158,12 @@ tresult PLUGIN_API GuardedPlugView::setFrame (IPlugFrame* hostFrame)
     return result;
 }
 
+// JUCE's view scales the editor by any factor: 0 or NaN ask the host for a view of no size or a
+// negative one, a large factor crashes its renderer. The rest is held to 0.5 to 2, which keeps
+// the editor's default 900 pixels within the 450 to 1800 it supports.
 tresult PLUGIN_API GuardedPlugView::setContentScaleFactor (ScaleFactor factor)
 {
-    return scaleSupport != nullptr ? scaleSupport->setContentScaleFactor (factor) : kResultFalse;
+    if (scaleSupport == nullptr || ! std::isfinite (factor) || factor <= 0.0f)
+        return kResultFalse;
+    return scaleSupport->setContentScaleFactor (std::clamp (factor, 0.5f, 2.0f));
 }

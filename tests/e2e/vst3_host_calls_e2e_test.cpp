@@ -4,13 +4,20 @@
 #include "HostileStates.h"
 #include "Vst3Module.h"
 
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <fstream>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
 #include <random>
+#include <string>
 #include <future>
 #include <thread>
 
@@ -905,5 +912,230 @@ TEST (Vst3HostCalls, DisconnectAfterTheOtherGuardIsGoneReachesJucesObject)
     EXPECT_EQ (controllerPoint->disconnect (goneComponent), kResultOk) << "JUCE's controller stayed connected";
     EXPECT_NE (controllerPoint->disconnect (goneComponent), kResultOk) << "disconnected twice";
     controller->terminate();
+}
+
+// The process's address space in bytes, as the kernel counts it.
+long long addressSpace()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string key;
+    long long kilobytes = 0;
+    while (status >> key)
+        if (key == "VmSize:" && status >> kilobytes)
+            return kilobytes * 1024;
+    return -1;
+}
+
+// A host that announces a huge maximum block, in a process of its own: exits 0 when it was set
+// up, its memory stayed within bounds, and a long block sounds as in pieces of the most JUCE's
+// client is set up for (16384 frames).
+[[noreturn]] void playAfterHugeMaximum (int32 announced)
+{
+    constexpr int32 blockLength = 40000;
+    std::vector<float> left (blockLength), right (blockLength);
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (int32 i = 0; i < blockLength; ++i)
+    {
+        left[(size_t) i] = noise (random);
+        right[(size_t) i] = noise (random);
+    }
+
+    Vst3Module module;
+    Vst3HostApplication host;
+    const auto play = [&] (int32 maximum, int32 pieceLength, long long* grown)
+    {
+        std::vector<float> outLeft (blockLength, 7.0f), outRight (blockLength, 7.0f);
+        const auto before = addressSpace();
+        auto playing = startPlaying (module, host, maximum);
+        if (playing.processor == nullptr)
+            std::_Exit (2);
+        if (grown != nullptr)
+            *grown = addressSpace() - before;
+        for (int32 start = 0; start < blockLength; start += pieceLength)
+        {
+            HostBlock block (&left[(size_t) start], &right[(size_t) start], &outLeft[(size_t) start], &outRight[(size_t) start],
+                             std::min (pieceLength, blockLength - start));
+            if (playing.processor->process (block.data) != kResultOk)
+                std::_Exit (4);
+        }
+        playing.component->setActive (false);
+        playing.component->terminate();
+        return std::make_pair (outLeft, outRight);
+    };
+
+    long long grown = 0;
+    const auto whole = play (announced, blockLength, &grown);
+    const auto pieces = play (16384, 16384, nullptr);
+    if (grown > 256ll << 20)
+        std::_Exit (5);
+    std::_Exit (whole == pieces ? 0 : 3);
+}
+
+TEST (Vst3HostCalls, AHugeMaximumBlockIsSetUpWithinBoundedMemory)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    for (const int32 announced : { INT_MAX, 1 << 30, 1 << 26 })
+        EXPECT_EXIT (playAfterHugeMaximum (announced), ::testing::ExitedWithCode (0), "") << "maximum " << announced;
+}
+
+// A Linux host's frame for plug-in views, with the run loop on the host's thread; it records the
+// sizes the view asks for.
+struct ViewFrame : public IPlugFrame, public Linux::IRunLoop
+{
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameId (iid, IPlugFrame::iid) || sameId (iid, FUnknown::iid))
+            *obj = static_cast<IPlugFrame*> (this);
+        else if (sameId (iid, Linux::IRunLoop::iid))
+            *obj = static_cast<Linux::IRunLoop*> (this);
+        else
+            return (*obj = nullptr), kNoInterface;
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return 1000; }
+    uint32 PLUGIN_API release() override { return 1000; }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        if (newSize == nullptr)
+            return kInvalidArgument;
+        asked.push_back (*newSize);
+        view->onSize (newSize);
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; }), handlers.end());
+        return kResultTrue;
+    }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval) override
+    {
+        timers.push_back (handler);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove (timers.begin(), timers.end(), handler), timers.end());
+        return kResultTrue;
+    }
+
+    // Serves the registered descriptors and timers (every 10 ms) for a while.
+    void run (std::chrono::milliseconds duration)
+    {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const auto served = handlers;
+            std::vector<pollfd> fds;
+            for (auto& h : served)
+                fds.push_back ({ h.second, POLLIN, 0 });
+            poll (fds.data(), fds.size(), 10);
+            for (size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0
+                    && std::any_of (handlers.begin(), handlers.end(), [&] (auto& h) { return h.first == served[i].first; }))
+                    served[i].first->onFDIsSet (served[i].second);
+            for (auto* timer : std::vector<Linux::ITimerHandler*> (timers))
+                if (std::find (timers.begin(), timers.end(), timer) != timers.end())
+                    timer->onTimer();
+        }
+    }
+
+    std::vector<ViewRect> asked;
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<Linux::ITimerHandler*> timers;
+};
+
+// The open editor given a content scale factor, in a process of its own: exits 0 when the call
+// answered `expectedResult`, the view is `expectedWidth` wide at 3:1, and the view never asked
+// the host for a size outside the editor's 450 x 150 to 1800 x 600.
+[[noreturn]] void scaleView (float factor, int32 expectedWidth, tresult expectedResult)
+{
+    alarm (60);
+    // As a host's: JUCE asks for window-manager properties that a bare X server does not have.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        std::_Exit (0);
+    const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 900, 300, 0, 0, 0);
+    XMapWindow (display, window);
+    XSync (display, False);
+
+    Vst3Module module;
+    Vst3HostApplication host;
+    auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+    auto controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
+    if (component == nullptr || controller == nullptr)
+        std::_Exit (2);
+    component->initialize (&host);
+    controller->initialize (&host);
+    auto componentPoint = query<Vst::IConnectionPoint> (component);
+    auto controllerPoint = query<Vst::IConnectionPoint> (controller);
+    componentPoint->connect (controllerPoint);
+    controllerPoint->connect (componentPoint);
+
+    ViewFrame frame;
+    auto view = owned (controller->createView (Vst::ViewType::kEditor));
+    auto scaling = query<IPlugViewContentScaleSupport> (view);
+    if (view == nullptr || scaling == nullptr)
+        std::_Exit (2);
+    view->setFrame (&frame);
+    if (view->attached ((void*) window, kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        std::_Exit (2);
+    frame.run (std::chrono::milliseconds (300));
+
+    const auto result = scaling->setContentScaleFactor (factor);
+    frame.run (std::chrono::milliseconds (600));
+    ViewRect size {};
+    view->getSize (&size);
+
+    if (const char* folder = std::getenv ("HALVANE2_SCALE_SHOTS"))
+    {
+        XResizeWindow (display, window, (unsigned) size.getWidth(), (unsigned) size.getHeight());
+        XSync (display, False);
+        frame.run (std::chrono::milliseconds (600));
+        const auto command = "import -window " + std::to_string (window) + " " + folder + "/vst3-scale-" + std::to_string (factor) + ".png";
+        if (std::system (command.c_str()) != 0)
+            std::_Exit (6);
+    }
+
+    const bool askedWithin = std::all_of (frame.asked.begin(), frame.asked.end(), [] (const ViewRect& r) {
+        return r.getWidth() >= 450 && r.getWidth() <= 1800 && r.getHeight() >= 150 && r.getHeight() <= 600;
+    });
+    view->removed();
+    view->setFrame (nullptr);
+    view = nullptr;
+    scaling = nullptr;
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->disconnect (controllerPoint);
+    controller->terminate();
+    component->terminate();
+    std::_Exit (result == expectedResult && askedWithin && size.getWidth() == expectedWidth && size.getHeight() * 3 == expectedWidth ? 0 : 3);
+}
+
+TEST (Vst3HostCalls, ContentScaleFactorsKeepTheEditorWithinItsSizes)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    // Factors that are not a finite positive number are refused, the rest held to the 0.5 to 2
+    // that keeps the 900-pixel default within 450 to 1800 pixels.
+    const struct
+    {
+        float factor;
+        int32 width;
+        tresult result;
+    } cases[] = {
+        { 0.0f, 900, kResultFalse },    { std::nanf (""), 900, kResultFalse }, { INFINITY, 900, kResultFalse },
+        { -1.0f, 900, kResultFalse },   { 100.0f, 1800, kResultOk },           { 1.0e6f, 1800, kResultOk },
+        { 1.0f, 900, kResultOk },       { 1.5f, 1350, kResultOk },             { 2.0f, 1800, kResultOk },
+    };
+    for (auto& c : cases)
+        EXPECT_EXIT (scaleView (c.factor, c.width, c.result), ::testing::ExitedWithCode (0), "") << "factor " << c.factor;
 }
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -25,6 +26,37 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+
+// Counts what operator new hands out on a thread that asks for it: the plug-in's library takes
+// the test program's operator new, as it takes a host's.
+namespace
+{
+thread_local bool countingAllocations = false;
+std::atomic<int> allocationsCounted { 0 };
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationsCounted;
+    if (void* memory = std::malloc (size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size) { return operator new (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countingAllocations)
+        ++allocationsCounted;
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& nothrow) noexcept { return operator new (size, nothrow); }
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete[] (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
+void operator delete (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
 
 namespace
 {
@@ -68,7 +100,7 @@ enum : std::int32_t
     opOpen = 0, opClose = 1, opSetProgramName = 4, opSetSampleRate = 10, opSetBlockSize = 11, opMainsChanged = 12,
     opEditGetRect = 13, opEditOpen = 14, opEditClose = 15,
     opEditIdle = 19, opGetChunk = 23, opSetChunk = 24, opGetInputProperties = 33, opGetOutputProperties = 34,
-    opGetPlugCategory = 35, opSetBypass = 44, opCanDo = 51, opGetTailSize = 52, opKeysRequired = 57,
+    opGetPlugCategory = 35, opSetBypass = 44, opVendorSpecific = 50, opCanDo = 51, opGetTailSize = 52, opKeysRequired = 57,
     opGetVstVersion = 58, opGetSpeakerArrangement = 69, opGetNumMidiInputChannels = 78, opGetNumMidiOutputChannels = 79
 };
 
@@ -90,6 +122,13 @@ std::vector<std::int32_t> calls;
 
 std::intptr_t hostCallback (RawEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
 {
+    // What the host allocates is the host's.
+    const bool counting = std::exchange (countingAllocations, false);
+    struct Resume
+    {
+        bool counting;
+        ~Resume() { countingAllocations = counting; }
+    } resume { counting };
     {
         std::lock_guard<std::mutex> lock (callsLock);
         calls.push_back (opcode);
@@ -110,11 +149,14 @@ std::vector<std::int32_t> takeCalls()
     return std::exchange (calls, {});
 }
 
-// An open, resumed effect at 48 kHz and 512 frames a block, closed at the end.
+// What a session announces with effSetBlockSize to mean that it sends none.
+constexpr std::intptr_t noBlockSize = INTPTR_MIN;
+
+// An open, resumed effect at 48 kHz and 512 frames a block (or the block size given), closed at the end.
 class Session
 {
 public:
-    explicit Session (const char* entryName = "VSTPluginMain")
+    explicit Session (const char* entryName = "VSTPluginMain", std::intptr_t announcedBlockSize = blockSize)
     {
         void* library = dlopen (HALVANE2_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
@@ -125,7 +167,8 @@ public:
             return;
         dispatch (opOpen);
         dispatch (opSetSampleRate, 0, 0, nullptr, 48000.0f);
-        dispatch (opSetBlockSize, 0, blockSize);
+        if (announcedBlockSize != noBlockSize)
+            dispatch (opSetBlockSize, 0, announcedBlockSize);
         dispatch (opMainsChanged, 0, 1);
     }
 
@@ -143,6 +186,7 @@ public:
     }
 
     void process (float** inputs, float** outputs, std::int32_t frames) { effect->processReplacing (effect, inputs, outputs, frames); }
+    void process (double** inputs, double** outputs, std::int32_t frames) { effect->processDoubleReplacing (effect, inputs, outputs, frames); }
 
     // Lets the plug-in's pending messages run, as a host's idle calls do.
     void idle()
@@ -590,5 +634,275 @@ TEST (Vst2RawHost, EditorOpensInTheHostsWindowAndLeavesTheHostNoWindowToOutlive)
     XCloseDisplay (display);
     XSetErrorHandler (previousHandler);
     EXPECT_EQ (badWindowErrors, 0) << "the host moved a plug-in window that was gone";
+}
+
+// Noise for block `block` of the host's buffer `buffer`, the same in every process.
+void fillNoise (float* samples, int frames, int buffer, int block)
+{
+    auto seed = 1000u * (std::uint32_t) buffer + 7u * (std::uint32_t) block + 1u;
+    for (int i = 0; i < frames; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        samples[i] = (float) ((seed >> 8) & 0xffff) / 65536.0f - 0.5f;
+    }
+}
+
+// The block size the plug-in takes an announcement for: 1024 for none or one below 1, and at
+// most 16384 frames.
+int blockSizeTaken (std::intptr_t announced)
+{
+    if (announced == noBlockSize || announced < 1)
+        return 1024;
+    return (int) std::min<std::intptr_t> (announced, 16384);
+}
+
+// Which of the host's buffers each channel of a block is given.
+struct Routing
+{
+    const char* what;
+    std::intptr_t announced;
+    int frames;
+    int inputs[2];
+    int outputs[2];
+
+    int numBuffers() const { return 1 + std::max ({ inputs[0], inputs[1], outputs[0], outputs[1] }); }
+};
+
+constexpr int routedBlocks = 3;
+
+// What the host's buffers hold after each block, every buffer filled with its noise before it.
+std::vector<float> playRouted (const Routing& routing)
+{
+    Session session ("VSTPluginMain", routing.announced);
+    std::vector<std::vector<float>> buffers ((size_t) routing.numBuffers(), std::vector<float> ((size_t) routing.frames));
+    std::vector<float> heard;
+    for (int b = 0; b < routedBlocks && session.effect != nullptr; ++b)
+    {
+        for (size_t k = 0; k < buffers.size(); ++k)
+            fillNoise (buffers[k].data(), routing.frames, (int) k, b);
+        float* inputs[2] = { buffers[(size_t) routing.inputs[0]].data(), buffers[(size_t) routing.inputs[1]].data() };
+        float* outputs[2] = { buffers[(size_t) routing.outputs[0]].data(), buffers[(size_t) routing.outputs[1]].data() };
+        session.process (inputs, outputs, routing.frames);
+        for (auto& buffer : buffers)
+            heard.insert (heard.end(), buffer.begin(), buffer.end());
+    }
+    return heard;
+}
+
+// The same from a host that gives every channel a buffer of its own and plays blocks in pieces no
+// longer than the block size taken: a buffer then holds the output of the last channel given
+// it, or else its input.
+std::vector<float> expectedRouted (const Routing& routing)
+{
+    const int piece = blockSizeTaken (routing.announced);
+    Session session ("VSTPluginMain", piece);
+    const auto frames = (size_t) routing.frames;
+    std::vector<float> in[2], out[2], buffer (frames);
+    std::vector<float> expected;
+    for (int b = 0; b < routedBlocks && session.effect != nullptr; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            in[c].resize (frames);
+            out[c].assign (frames, 0.0f);
+            fillNoise (in[c].data(), routing.frames, routing.inputs[c], b);
+        }
+        for (int start = 0; start < routing.frames; start += piece)
+        {
+            float* inputs[2] = { in[0].data() + start, in[1].data() + start };
+            float* outputs[2] = { out[0].data() + start, out[1].data() + start };
+            session.process (inputs, outputs, std::min (piece, routing.frames - start));
+        }
+        for (int k = 0; k < routing.numBuffers(); ++k)
+        {
+            fillNoise (buffer.data(), routing.frames, k, b);
+            for (int c = 0; c < 2; ++c)
+                if (routing.outputs[c] == k)
+                    buffer = out[c];
+            expected.insert (expected.end(), buffer.begin(), buffer.end());
+        }
+    }
+    return expected;
+}
+
+TEST (Vst2RawHost, BlocksOfAnyLengthAndChannelsSharingBuffersSoundAsSeparateAnnouncedBlocks)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const Routing routings[] = {
+        { "one buffer for both outputs, 512 frames after a block size of 64", 64, 512, { 0, 1 }, { 2, 2 } },
+        { "one buffer for both outputs, 512 frames after a block size of 0", 0, 512, { 0, 1 }, { 2, 2 } },
+        { "one buffer for both outputs, 512 frames after a block size of -1", -1, 512, { 0, 1 }, { 2, 2 } },
+        { "one buffer for both outputs, 4096 frames and no block size sent", noBlockSize, 4096, { 0, 1 }, { 2, 2 } },
+        { "one buffer for both outputs, 512 frames after a block size of 2^31 - 1", INT_MAX, 512, { 0, 1 }, { 2, 2 } },
+        { "one buffer for both outputs within the block size", 512, 512, { 0, 1 }, { 2, 2 } },
+        { "the outputs on each other's inputs", 512, 512, { 0, 1 }, { 1, 0 } },
+        { "the right input is the left output", 512, 512, { 0, 1 }, { 1, 2 } },
+        { "one buffer for every channel (a mono host)", 512, 512, { 0, 0 }, { 0, 0 } },
+        { "one buffer for every channel, 4096 frames after 64", 64, 4096, { 0, 0 }, { 0, 0 } },
+        { "in place, 4096 frames after 512", 512, 4096, { 0, 1 }, { 0, 1 } },
+    };
+    for (auto& routing : routings)
+        EXPECT_EXIT (std::_Exit (playRouted (routing) == expectedRouted (routing) ? 0 : 3), ::testing::ExitedWithCode (0), "")
+            << routing.what;
+}
+
+TEST (Vst2RawHost, ChannelsSharingABufferAllocateNothingOnTheAudioThread)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto allocationsOfFirstSharedBlock = [] {
+        Session session;
+        Signal signal;
+        if (session.effect == nullptr)
+            return -1;
+        session.process (signal.inputs, signal.outputs, blockSize);
+        signal.outputs[1] = signal.outputs[0];
+        countingAllocations = true;
+        session.process (signal.inputs, signal.outputs, blockSize);
+        countingAllocations = false;
+        return allocationsCounted.load();
+    };
+    EXPECT_EXIT (std::_Exit (allocationsOfFirstSharedBlock() == 0 ? 0 : 3), ::testing::ExitedWithCode (0), "");
+}
+
+// The plug-in offers single precision only (flags 0x231), but a host that calls the
+// double-precision entry anyway hears what the single-precision one plays.
+TEST (Vst2RawHost, DoublePrecisionBlocksSoundAsSinglePrecisionOnes)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const struct
+    {
+        const char* what;
+        int frames;
+        bool inPlace;
+    } cases[] = {
+        { "512 frames", 512, false },
+        { "512 frames in place", 512, true },
+        { "4096 frames after a block size of 512", 4096, false },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto sameAsSinglePrecision = [&c] {
+            const auto frames = (size_t) c.frames;
+            Session single, twice;
+            if (single.effect == nullptr || twice.effect == nullptr)
+                return false;
+            for (int b = 0; b < 4; ++b)
+            {
+                std::vector<float> in[2], out[2];
+                std::vector<double> in64[2], out64[2];
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    in[ch].resize (frames);
+                    fillNoise (in[ch].data(), c.frames, ch, b);
+                    out[ch].assign (frames, 0.5f);
+                    in64[ch].assign (in[ch].begin(), in[ch].end());
+                    out64[ch].assign (frames, 0.5);
+                }
+                float* inputs[2] = { in[0].data(), in[1].data() };
+                float* outputs[2] = { out[0].data(), out[1].data() };
+                double* inputs64[2] = { in64[0].data(), in64[1].data() };
+                double* outputs64[2] = { out64[0].data(), out64[1].data() };
+                single.process (inputs, outputs, c.frames);
+                twice.process (inputs64, c.inPlace ? inputs64 : outputs64, c.frames);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (size_t i = 0; i < frames; ++i)
+                        if ((c.inPlace ? in64 : out64)[ch][i] != (double) out[ch][i])
+                            return false;
+            }
+            return true;
+        };
+        EXPECT_EXIT (std::_Exit (sameAsSinglePrecision() ? 0 : 3), ::testing::ExitedWithCode (0), "") << c.what;
+    }
+}
+
+// The editor's size in the host's window after the host sent a content scale factor
+// (effVendorSpecific 'PreS' 'AeCs', the factor in opt); exits 0 when it is `expectedWidth` wide
+// at 3:1 and the window in the host's is that size. An editor that never settles on a size
+// keeps effEditIdle from returning: the alarm ends the process then.
+int badValueErrors = 0;
+int countBadValues (Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadValue)
+        ++badValueErrors;
+    return 0;
+}
+
+[[noreturn]] void scaleEditor (float factor, int expectedWidth, std::intptr_t expectedAnswer)
+{
+    alarm (60);
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        std::_Exit (0);
+    // As a host's: it serves the plug-in's connection too. Without one, Xlib ends the process
+    // on any error.
+    XSetErrorHandler (countBadValues);
+
+    Session session;
+    const Window host = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 900, 300, 0, 0, 0);
+    XMapWindow (display, host);
+    XSync (display, False);
+    if (session.effect == nullptr || session.dispatch (opEditOpen, 0, 0, reinterpret_cast<void*> (host)) != 1)
+        std::_Exit (2);
+    for (int i = 0; i < 20; ++i)
+        session.idle();
+
+    const auto answer = session.dispatch (opVendorSpecific, 0x50726553, 0x41654373, nullptr, factor);
+    for (int i = 0; i < 20; ++i)
+        session.idle();
+
+    RawRect* rect = nullptr;
+    session.dispatch (opEditGetRect, 0, 0, &rect);
+    if (rect == nullptr)
+        std::_Exit (4);
+    const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+
+    XSync (display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XWindowAttributes editor {};
+    if (XQueryTree (display, host, &root, &parent, &children, &count) == 0 || count != 1)
+        std::_Exit (5);
+    XGetWindowAttributes (display, children[0], &editor);
+    XFree (children);
+
+    if (const char* folder = std::getenv ("HALVANE2_SCALE_SHOTS"))
+    {
+        XResizeWindow (display, host, (unsigned) width, (unsigned) height);
+        XSync (display, False);
+        for (int i = 0; i < 20; ++i)
+            session.idle();
+        const auto command = "import -window " + std::to_string (host) + " " + folder + "/vst2-scale-" + std::to_string (factor) + ".png";
+        if (std::system (command.c_str()) != 0)
+            std::_Exit (6);
+    }
+
+    session.dispatch (opEditClose);
+    for (int i = 0; i < 5; ++i)
+        session.idle();
+    const bool sized = width == expectedWidth && height * 3 == expectedWidth && editor.width == width && editor.height == height;
+    std::_Exit (sized && answer == expectedAnswer && badValueErrors == 0 ? 0 : 3);
+}
+
+TEST (Vst2RawHost, ContentScaleFactorsKeepTheEditorWithinItsSizes)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    // Factors that are not a finite positive number are refused (answer 0), the rest held to
+    // the 0.5 to 2 that keeps the 900-pixel default within 450 to 1800 pixels.
+    const struct
+    {
+        float factor;
+        int width;
+        std::intptr_t answer;
+    } cases[] = {
+        { 0.0f, 900, 0 },     { std::nanf (""), 900, 0 }, { INFINITY, 900, 0 }, { -1.0f, 900, 0 },
+        { 1.0e6f, 1800, 1 },  { 1.0f, 900, 1 },           { 1.5f, 1350, 1 },    { 2.0f, 1800, 1 },
+    };
+    for (auto& c : cases)
+        EXPECT_EXIT (scaleEditor (c.factor, c.width, c.answer), ::testing::ExitedWithCode (0), "") << "factor " << c.factor;
 }
 } // namespace
