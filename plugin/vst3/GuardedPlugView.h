@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vst3Sdk.h"
+#include "GuardSupport.h"
 
 #include <atomic>
 #include <vector>
@@ -43,7 +43,7 @@ public:
 private:
     class Frame;
 
-    std::atomic<Steinberg::uint32> refCount { 1 };
+    GuardSupport::ReferenceCount references;
     Steinberg::IPlugView* view;
     Steinberg::IPlugViewContentScaleSupport* scaleSupport = nullptr;
     Steinberg::FUnknown* processor;

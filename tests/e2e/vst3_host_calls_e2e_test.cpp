@@ -1139,3 +1139,42 @@ TEST (Vst3HostCalls, ContentScaleFactorsKeepTheEditorWithinItsSizes)
         EXPECT_EXIT (scaleView (c.factor, c.width, c.result), ::testing::ExitedWithCode (0), "") << "factor " << c.factor;
 }
 } // namespace
+
+namespace
+{
+// Besides its own interfaces, each guard answers for the owner of JUCE's processor, the one object
+// of JUCE's that a host can reach (JUCE's controller looks for it on the other side of a
+// connection): through both guards it is the same object, and it is not the guard.
+TEST (Vst3HostCalls, BothGuardsAnswerForTheSameProcessorOwnerAndNothingElseOfJuces)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+    auto controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
+    ASSERT_NE (component, nullptr);
+    ASSERT_NE (controller, nullptr);
+    component->initialize (&host);
+    controller->initialize (&host);
+    auto componentPoint = query<Vst::IConnectionPoint> (component);
+    auto controllerPoint = query<Vst::IConnectionPoint> (controller);
+    ASSERT_EQ (componentPoint->connect (controllerPoint), kResultOk);
+    ASSERT_EQ (controllerPoint->connect (componentPoint), kResultOk);
+
+    const TUID ownerId = INLINE_UID (0x0101ABAB, 0xABCDEF01, 'Crvl', 'Hlv2');
+    const auto fromComponent = query<FUnknown> (component, ownerId);
+    const auto fromController = query<FUnknown> (controller, ownerId);
+    ASSERT_NE (fromComponent, nullptr);
+    EXPECT_EQ (fromComponent, fromController);
+    EXPECT_NE (query<FUnknown> (fromComponent), query<FUnknown> (component));
+
+    const TUID unknownId = INLINE_UID (0x12345678, 0x9abcdef0, 0x0fedcba9, 0x87654321);
+    EXPECT_EQ (query<FUnknown> (component, unknownId), nullptr);
+    EXPECT_EQ (query<FUnknown> (controller, unknownId), nullptr);
+
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->disconnect (controllerPoint);
+    controller->terminate();
+    component->terminate();
+}
+} // namespace
