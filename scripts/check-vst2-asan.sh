@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the command-line host and the Halvane2 VST2 plug-in with AddressSanitizer in a build
 # folder of their own, then has the host load, play, save and restore the state of, and unload
-# the VST2 build, and runs the raw VST2 host tests (the editor's needs a display). Fails on any
+# the VST2 build, runs the raw VST2 host tests (the editor's needs a display), and closes the
+# effect with its editor open (tests/e2e/released_view_driver.cpp). Fails on any
 # sanitizer report, and on leaks or assertions that JUCE's debug build reports.
 # Usage: scripts/check-vst2-asan.sh [build folder, default build-asan]
 set -euo pipefail
@@ -14,7 +15,7 @@ cmake -S . -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address" \
     -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address" >/dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target halvane2-host Halvane2_VST vst2_raw_host_tests >"$build/check-vst2-asan.log" 2>&1; then
+if ! cmake --build "$build" -j"$(nproc)" --target halvane2-host Halvane2_VST vst2_raw_host_tests released_view_driver >"$build/check-vst2-asan.log" 2>&1; then
     tail -n 40 "$build/check-vst2-asan.log" >&2
     exit 1
 fi
@@ -51,6 +52,15 @@ echo "check-vst2-asan: vst2_raw_host_tests"
 if ! "$build/tests/vst2/vst2_raw_host_tests" >"$work/log" 2>&1 || grep -Eq 'Sanitizer|Leaked objects|JUCE Assertion' "$work/log"; then
     cat "$work/log" >&2
     echo "check-vst2-asan: FAILED: vst2_raw_host_tests" >&2
+    exit 1
+fi
+
+# effClose with the editor open, in this Debug build, where JUCE's assertions read the processor.
+echo "check-vst2-asan: released_view_driver vst2"
+if ! xvfb-run -a "$build/tests/e2e/released_view_driver" vst2 "$plugin" >"$work/log" 2>&1 \
+    || grep -Eq 'Sanitizer|Leaked objects|JUCE Assertion' "$work/log"; then
+    cat "$work/log" >&2
+    echo "check-vst2-asan: FAILED: released_view_driver vst2" >&2
     exit 1
 fi
 echo "check-vst2-asan: clean"
