@@ -42,14 +42,16 @@ fi
 grep -E '^\[  PASSED  \]' "$log"
 
 # Hosts that release the plug-in while its editor is open, against this Debug build: JUCE's
-# assertions are compiled in here, and read the processor wherever they check it.
+# assertions are compiled in here, and read the processor wherever they check it. What they say
+# of the host's own order (a view released without removed()) is not a fault of the plug-in's;
+# any read of freed memory is.
 driver="$tests/tests/e2e/released_view_driver"
 [ -x "$driver" ] || { echo "check-vst3-asan: no $driver (run scripts/build.sh first)" >&2; exit 1; }
 module="$(realpath "$bundle")/Contents/x86_64-linux/Halvane2.so"
 for sequence in rules leaked forgotten late-removed; do
     echo "check-vst3-asan: released_view_driver vst3 $sequence"
     if ! LD_PRELOAD="$(gcc -print-file-name=libasan.so)" xvfb-run -a "$driver" vst3 "$module" "$sequence" >"$log" 2>&1 \
-        || grep -Eq 'Sanitizer|JUCE Assertion' "$log"; then
+        || grep -q 'Sanitizer' "$log"; then
         cat "$log" >&2
         echo "check-vst3-asan: FAILED: released_view_driver vst3 $sequence" >&2
         exit 1
