@@ -796,6 +796,29 @@ TEST (Vst3HostCalls, StateSavedWhileAnotherIsRestoredIsOneWholeState)
     playing.component->terminate();
 }
 
+// A component and a controller from the module, initialised with the host, and their connection
+// points (null where anything is missing).
+struct InitializedPair
+{
+    IPtr<Vst::IComponent> component;
+    IPtr<Vst::IEditController> controller;
+    IPtr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+};
+
+InitializedPair initializedPair (const Vst3Module& module, Vst::IHostApplication& host)
+{
+    InitializedPair pair;
+    pair.component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+    pair.controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
+    if (pair.component == nullptr || pair.controller == nullptr)
+        return pair;
+    pair.component->initialize (&host);
+    pair.controller->initialize (&host);
+    pair.componentPoint = query<Vst::IConnectionPoint> (pair.component);
+    pair.controllerPoint = query<Vst::IConnectionPoint> (pair.controller);
+    return pair;
+}
+
 // Creates and releases a controller on another thread and waits for it, as a host that does its
 // object bookkeeping on a worker thread does; whether that finished within ten seconds.
 struct ElsewhereCreation
@@ -864,14 +887,10 @@ TEST (Vst3HostCalls, HostThatCreatesInstancesElsewhereFromInsideConnectAndNotify
     ASSERT_NE (module.factory, nullptr) << dlerror();
     ElsewhereCreation elsewhere { module, {} };
     CallingBackHost host (elsewhere);
-    auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
-    auto controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
-    ASSERT_NE (component, nullptr);
-    ASSERT_NE (controller, nullptr);
-    component->initialize (&host);
-    controller->initialize (&host);
-    auto componentPoint = query<Vst::IConnectionPoint> (component);
-    auto controllerPoint = query<Vst::IConnectionPoint> (controller);
+    auto pair = initializedPair (module, host);
+    ASSERT_NE (pair.componentPoint, nullptr);
+    ASSERT_NE (pair.controllerPoint, nullptr);
+    auto& [component, controller, componentPoint, controllerPoint] = pair;
 
     // Messages relayed by the host, so that the component reads the controller's address.
     Relay relay (componentPoint);
@@ -892,14 +911,10 @@ TEST (Vst3HostCalls, DisconnectAfterTheOtherGuardIsGoneReachesJucesObject)
     Vst3Module module;
     ASSERT_NE (module.factory, nullptr) << dlerror();
     Vst3HostApplication host;
-    auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
-    auto controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
-    ASSERT_NE (component, nullptr);
-    ASSERT_NE (controller, nullptr);
-    component->initialize (&host);
-    controller->initialize (&host);
-    auto componentPoint = query<Vst::IConnectionPoint> (component);
-    auto controllerPoint = query<Vst::IConnectionPoint> (controller);
+    auto pair = initializedPair (module, host);
+    ASSERT_NE (pair.componentPoint, nullptr);
+    ASSERT_NE (pair.controllerPoint, nullptr);
+    auto& [component, controller, componentPoint, controllerPoint] = pair;
     ASSERT_EQ (componentPoint->connect (controllerPoint), kResultOk);
     ASSERT_EQ (controllerPoint->connect (componentPoint), kResultOk);
 
@@ -1150,14 +1165,10 @@ TEST (Vst3HostCalls, BothGuardsAnswerForTheSameProcessorOwnerAndNothingElseOfJuc
     Vst3Module module;
     ASSERT_NE (module.factory, nullptr) << dlerror();
     Vst3HostApplication host;
-    auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
-    auto controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
-    ASSERT_NE (component, nullptr);
-    ASSERT_NE (controller, nullptr);
-    component->initialize (&host);
-    controller->initialize (&host);
-    auto componentPoint = query<Vst::IConnectionPoint> (component);
-    auto controllerPoint = query<Vst::IConnectionPoint> (controller);
+    auto pair = initializedPair (module, host);
+    ASSERT_NE (pair.componentPoint, nullptr);
+    ASSERT_NE (pair.controllerPoint, nullptr);
+    auto& [component, controller, componentPoint, controllerPoint] = pair;
     ASSERT_EQ (componentPoint->connect (controllerPoint), kResultOk);
     ASSERT_EQ (controllerPoint->connect (componentPoint), kResultOk);
 

@@ -262,16 +262,9 @@ namespace
 {
 // A host whose frame takes no size the editor asks for: it answers each with the size it asked
 // for itself, again off the 3:1 ratio.
-class RefusingLayer : public juce::Component
+class RefusingLayer : public FormatLayer
 {
 public:
-    void hostResizes (int width, int height)
-    {
-        const juce::ScopedValueSetter<bool> sizing (sizingForHost, true);
-        setSize (width, height);
-        if (auto* e = getChildComponent (0))
-            e->setBounds (getLocalBounds());
-    }
     void childBoundsChanged (juce::Component* child) override
     {
         if (sizingForHost)
@@ -281,9 +274,7 @@ public:
         if (askedOfHost.size() < 20)
             hostResizes (refusedWidth, refusedHeight);
     }
-    bool sizingForHost = false;
     int refusedWidth = 0, refusedHeight = 0;
-    std::vector<juce::Rectangle<int>> askedOfHost;
 };
 } // namespace
 
