@@ -122,6 +122,16 @@ void PluginProcessor::setTaggedParameterPlainNotifyingHost (int tag, float plain
         notifyHostOfChange (*p, p->convertTo0to1 (plainValue));
 }
 
+void PluginProcessor::announceTaggedParameter (int tag, float normalisedValue)
+{
+    if (auto* p = parameterAt (tag))
+    {
+        p->beginChangeGesture();
+        p->sendValueChangedMessageToListeners (normalisedValue);
+        p->endChangeGesture();
+    }
+}
+
 float PluginProcessor::getTaggedParameterNormalised (int tag) const
 {
     auto* p = parameterAt (tag);

@@ -24,6 +24,10 @@ public:
     virtual void setTaggedParameterPlain (int tag, float plainValue);
     virtual void setTaggedParameterNotifyingHost (int tag, float normalisedValue);
     virtual void setTaggedParameterPlainNotifyingHost (int tag, float plainValue);
+    // Tells the host and the editor, in one change gesture, of a value already set through the
+    // parameter's setValue: for callers that set values under a lock of their own and must not
+    // call the host while holding it.
+    void announceTaggedParameter (int tag, float normalisedValue);
     virtual float getTaggedParameterNormalised (int tag) const;
     virtual float getTaggedParameterPlain (int tag) const;
     virtual float getTaggedParameterValueForDsp (int tag) const;

@@ -11,12 +11,9 @@ juce::AudioProcessor::BusesProperties Halvane2AudioProcessor::makeBuses()
 Halvane2AudioProcessor::Halvane2AudioProcessor()
     : zel::PluginProcessor (makeBuses())
 {
-    uiWidth = 900;
-    uiHeight = 300;
     presetFileTag = "Halvane2PresetFile";
     preparedSampleRate = 100.0; // matches no host rate, so the first preparation always runs
     presetName = "Default";
-    ignoreMixOnPresetLoad = false;
     buildEngine();
 
     addTaggedParameter (new zel::FloatParameter (this, kPreDelayTime, "Pre-Delay Time", 0.0f, 200.0f, 0.0f));

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The plug-in's audio processor: identity, buses, the eleven tagged parameters, the plate-reverb
 // engine and the fields the editor and the presets browser reach directly.
@@ -56,14 +57,20 @@ public:
     void presetFromText (const juce::String& text);
     void presetFromFile (const juce::File& file);
     void setPresetName (const juce::String& newName);
+    juce::String getPresetName() const;
     juce::String getFactoryPresetName (int index);
     void loadFactoryPreset (int index);
 
-    juce::String presetName;
-    juce::String presetFileTag;
-    int uiWidth;
-    int uiHeight;
-    bool ignoreMixOnPresetLoad;
+    // The editor's size as the state stores it.
+    struct UiSize
+    {
+        int width, height;
+    };
+    UiSize getUiSize() const;
+    void setUiSize (int width, int height);
+
+    juce::String presetFileTag; // set once, in the constructor
+    std::atomic<bool> ignoreMixOnPresetLoad { false };
     double preparedSampleRate;
 
     // The plate-reverb engine, in the order it is built and prepared.
@@ -87,6 +94,24 @@ public:
 
 private:
     static BusesProperties makeBuses();
+
+    // One parameter value a preset sets, told to the host once the state lock is released.
+    struct PresetValue
+    {
+        int tag;
+        float normalisedValue;
+    };
+    std::vector<PresetValue> applyPresetXmlLocked (const juce::XmlElement& element);
+    void announcePresetValues (const std::vector<PresetValue>& values, ValueSource source);
+    std::unique_ptr<juce::XmlElement> createPresetElementLocked() const;
+
+    // The state besides the parameter values. Hosts save and restore state on threads of their
+    // own while the editor loads presets on the message thread; the lock makes each saved or
+    // restored state whole (name, values and size together). Never taken on the audio thread.
+    mutable juce::CriticalSection stateLock;
+    juce::String presetName;
+    int uiWidth = 900;
+    int uiHeight = 300;
 
     void buildEngine();
     void applyParameter (int tag);

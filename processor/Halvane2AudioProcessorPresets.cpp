@@ -57,25 +57,6 @@ juce::String readableName (const juce::String& name)
     return result;
 }
 
-std::unique_ptr<juce::XmlElement> createPresetElement (const Halvane2AudioProcessor& processor)
-{
-    auto root = std::make_unique<juce::XmlElement> (processor.presetFileTag);
-
-    auto* state = root->createNewChildElement ("PluginState");
-    state->setAttribute ("PresetName", readableName (processor.presetName));
-    state->setAttribute ("Version", "2.0.0");
-
-    for (int tag = 0; tag < kNumParameters; ++tag)
-    {
-        auto* param = root->createNewChildElement ("Param");
-        param->setAttribute ("Index", tag);
-        param->setAttribute ("Name", processor.getTaggedParameter (tag)->name);
-        param->setAttribute ("Value", juce::String ((double) processor.getTaggedParameterNormalised (tag), 20));
-    }
-
-    return root;
-}
-
 // The name a saved preset takes from its path: after the last separator, without the extension.
 // A backslash always counts (Windows paths), and so does the platform's own separator.
 juce::String presetNameFromPath (const juce::String& path)
@@ -137,10 +118,30 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 }
 } // namespace
 
-void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element, ValueSource source)
+std::unique_ptr<juce::XmlElement> Halvane2AudioProcessor::createPresetElementLocked() const
 {
+    auto root = std::make_unique<juce::XmlElement> (presetFileTag);
+
+    auto* state = root->createNewChildElement ("PluginState");
+    state->setAttribute ("PresetName", readableName (presetName));
+    state->setAttribute ("Version", "2.0.0");
+
+    for (int tag = 0; tag < kNumParameters; ++tag)
+    {
+        auto* param = root->createNewChildElement ("Param");
+        param->setAttribute ("Index", tag);
+        param->setAttribute ("Name", getTaggedParameter (tag)->name);
+        param->setAttribute ("Value", juce::String ((double) getTaggedParameterNormalised (tag), 20));
+    }
+
+    return root;
+}
+
+std::vector<Halvane2AudioProcessor::PresetValue> Halvane2AudioProcessor::applyPresetXmlLocked (const juce::XmlElement& element)
+{
+    std::vector<PresetValue> values;
     if (! element.hasTagName (presetFileTag))
-        return;
+        return values;
 
     for (auto* child : element.getChildIterator())
     {
@@ -152,32 +153,55 @@ void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element, Va
         {
             const int index = child->getIntAttribute ("Index");
             const double value = child->getDoubleAttribute ("Value");
+            auto* parameter = getTaggedParameter (index);
 
             // NaN would pass the parameter's clamp; anything else is clamped here already so
             // that the host is never told a value outside 0..1.
-            if (std::isnan (value) || (ignoreMixOnPresetLoad && index == kOutputMix))
+            if (parameter == nullptr || std::isnan (value) || (ignoreMixOnPresetLoad && index == kOutputMix))
                 continue;
 
             const auto normalised = (float) juce::jlimit (0.0, 1.0, value);
-            if (source == ValueSource::user)
-                setTaggedParameterNotifyingHost (index, normalised);
-            else if (auto* parameter = getTaggedParameter (index))
-                parameter->setValueNotifyingHost (normalised);
+            parameter->setValue (normalised);
+            values.push_back ({ index, normalised });
         }
     }
+    return values;
+}
+
+void Halvane2AudioProcessor::announcePresetValues (const std::vector<PresetValue>& values, ValueSource source)
+{
+    // A preset the user loads is the user's edit: a gesture each. Values the host restored itself
+    // are told without one, or a host in Touch mode would take them for the user touching them.
+    for (const auto& v : values)
+        if (source == ValueSource::user)
+            announceTaggedParameter (v.tag, v.normalisedValue);
+        else if (auto* parameter = getTaggedParameter (v.tag))
+            parameter->sendValueChangedMessageToListeners (v.normalisedValue);
+}
+
+void Halvane2AudioProcessor::applyPresetXml (const juce::XmlElement& element, ValueSource source)
+{
+    std::vector<PresetValue> values;
+    {
+        const juce::ScopedLock lock (stateLock);
+        values = applyPresetXmlLocked (element);
+    }
+    announcePresetValues (values, source);
 }
 
 bool Halvane2AudioProcessor::savePresetFile (const juce::File& file)
 {
-    presetName = readableName (presetNameFromPath (file.getFullPathName()));
+    juce::MemoryOutputStream document;
+    {
+        const juce::ScopedLock lock (stateLock);
+        presetName = readableName (presetNameFromPath (file.getFullPathName()));
+        createPresetElementLocked()->writeTo (document, documentFormat());
+    }
 
     // Only a missing file or a regular one is replaced: the rename below would remove an empty
     // folder of that name, and spin for half a second on one that holds entries.
     if (file.exists() && ! isRegularFile (file))
         return false;
-
-    juce::MemoryOutputStream document;
-    createPresetElement (*this)->writeTo (document, documentFormat());
 
     // Written beside the target under a hidden name without the preset extension, then renamed
     // over it: a failed or cut-off write leaves the old file whole and never shows as a preset.
@@ -203,7 +227,8 @@ bool Halvane2AudioProcessor::savePresetFile (const juce::File& file)
 
 void Halvane2AudioProcessor::presetToText (juce::String& text)
 {
-    text = createPresetElement (*this)->toString (singleLineFormat());
+    const juce::ScopedLock lock (stateLock);
+    text = createPresetElementLocked()->toString (singleLineFormat());
 }
 
 void Halvane2AudioProcessor::presetFromText (const juce::String& text)
@@ -218,20 +243,45 @@ void Halvane2AudioProcessor::presetFromFile (const juce::File& file)
     if (auto element = OutsideXml::readFile (file, text) ? OutsideXml::parse (static_cast<const char*> (text.getData()), text.getSize()) : nullptr)
         applyPresetXml (*element);
     else
-        presetName = "Error Loading Preset";
+        setPresetName ("Error Loading Preset");
 }
 
 void Halvane2AudioProcessor::setPresetName (const juce::String& newName)
 {
-    presetName = readableName (newName);
+    const auto name = readableName (newName);
+    const juce::ScopedLock lock (stateLock);
+    presetName = name;
+}
+
+juce::String Halvane2AudioProcessor::getPresetName() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return presetName;
+}
+
+Halvane2AudioProcessor::UiSize Halvane2AudioProcessor::getUiSize() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return { uiWidth, uiHeight };
+}
+
+void Halvane2AudioProcessor::setUiSize (int width, int height)
+{
+    const juce::ScopedLock lock (stateLock);
+    uiWidth = width;
+    uiHeight = height;
 }
 
 void Halvane2AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = createPresetElement (*this);
-    auto* reload = state->createNewChildElement ("Reload");
-    reload->setAttribute ("uiWidth", uiWidth);
-    reload->setAttribute ("uiHeight", uiHeight);
+    std::unique_ptr<juce::XmlElement> state;
+    {
+        const juce::ScopedLock lock (stateLock);
+        state = createPresetElementLocked();
+        auto* reload = state->createNewChildElement ("Reload");
+        reload->setAttribute ("uiWidth", uiWidth);
+        reload->setAttribute ("uiHeight", uiHeight);
+    }
 
     copyXmlToBinary (*state, destData);
 }
@@ -241,14 +291,19 @@ void Halvane2AudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (auto state = parseStateBlock (data, sizeInBytes))
     {
         StateReadCount::noteRead();
-        applyPresetXml (*state, ValueSource::host);
-
-        // Found whatever the root is, so a foreign document can still carry the editor size.
-        if (auto* reload = state->getChildByName ("Reload"))
+        std::vector<PresetValue> values;
         {
-            uiWidth = readSize (reload->getStringAttribute ("uiWidth"));
-            uiHeight = readSize (reload->getStringAttribute ("uiHeight"));
+            const juce::ScopedLock lock (stateLock);
+            values = applyPresetXmlLocked (*state);
+
+            // Found whatever the root is, so a foreign document can still carry the editor size.
+            if (auto* reload = state->getChildByName ("Reload"))
+            {
+                uiWidth = readSize (reload->getStringAttribute ("uiWidth"));
+                uiHeight = readSize (reload->getStringAttribute ("uiHeight"));
+            }
         }
+        announcePresetValues (values, ValueSource::host);
     }
 
     updateHostDisplay();

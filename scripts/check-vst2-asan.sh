@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the command-line host and the Halvane2 VST2 plug-in with AddressSanitizer in the build
 # folder scripts/configure-asan.sh sets up (shared with scripts/check-vst3-asan.sh), then has the
-# host load, play, save and restore the state of, and unload the VST2 build, and runs the raw VST2
-# host tests (the editor's needs a display). Fails on any sanitizer report, and on leaks or
-# assertions that JUCE's debug build reports.
+# host load, play, save and restore the state of, and unload the VST2 build, runs the raw VST2
+# host tests (the editor's needs a display), and closes the effect with its editor open
+# (tests/e2e/released_view_driver.cpp). Fails on any sanitizer report, and on leaks or assertions
+# that JUCE's debug build reports.
 # Usage: scripts/check-vst2-asan.sh [build folder, default build-asan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
 scripts/configure-asan.sh "$build"
-if ! cmake --build "$build" -j"$(nproc)" --target halvane2-host Halvane2_VST vst2_raw_host_tests >"$build/check-vst2-asan.log" 2>&1; then
+if ! cmake --build "$build" -j"$(nproc)" --target halvane2-host Halvane2_VST vst2_raw_host_tests released_view_driver >"$build/check-vst2-asan.log" 2>&1; then
     tail -n 40 "$build/check-vst2-asan.log" >&2
     exit 1
 fi
@@ -46,6 +47,16 @@ echo "check-vst2-asan: vst2_raw_host_tests"
 if ! "$build/tests/vst2/vst2_raw_host_tests" >"$work/log" 2>&1 || grep -Eq 'Sanitizer|Leaked objects|JUCE Assertion' "$work/log"; then
     cat "$work/log" >&2
     echo "check-vst2-asan: FAILED: vst2_raw_host_tests" >&2
+    exit 1
+fi
+
+# effClose with the editor open, in this Debug build, where JUCE's assertions read the processor.
+# JUCE asserts about the bare X window the driver gives it; only the sanitizer's reports count.
+echo "check-vst2-asan: released_view_driver vst2"
+if ! xvfb-run -a "$build/tests/e2e/released_view_driver" vst2 "$plugin" >"$work/log" 2>&1 \
+    || grep -Eq 'Sanitizer|Leaked objects' "$work/log"; then
+    cat "$work/log" >&2
+    echo "check-vst2-asan: FAILED: released_view_driver vst2" >&2
     exit 1
 fi
 echo "check-vst2-asan: clean"

@@ -2,8 +2,9 @@
 # Builds the Halvane2 VST3 plug-in with AddressSanitizer in the build folder that
 # scripts/configure-asan.sh sets up (shared with scripts/check-vst2-asan.sh), then runs the tests
 # that call the VST3 module as misbehaving hosts do (tests/e2e/vst3_host_calls_e2e_test.cpp)
-# against it: the test program from build/, with the sanitizer's runtime loaded first. Fails on
-# any sanitizer report.
+# against it: the test program from build/, with the sanitizer's runtime loaded first, and the
+# hosts that release the plug-in with its editor open (tests/e2e/released_view_driver.cpp). Fails
+# on any sanitizer report.
 # Usage: scripts/check-vst3-asan.sh [build folder, default build-asan] [test build, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,4 +36,21 @@ if ! HALVANE2_VST3_UNDER_TEST="$(realpath "$bundle")" \
     exit 1
 fi
 grep -E '^\[  PASSED  \]' "$log"
+
+# Hosts that release the plug-in while its editor is open, against this Debug build: JUCE's
+# assertions are compiled in here, and read the processor wherever they check it. What they say
+# of the host's own order (a view released without removed()) is not a fault of the plug-in's;
+# any read of freed memory is.
+driver="$tests/tests/e2e/released_view_driver"
+[ -x "$driver" ] || { echo "check-vst3-asan: no $driver (run scripts/build.sh first)" >&2; exit 1; }
+module="$(realpath "$bundle")/Contents/x86_64-linux/Halvane2.so"
+for sequence in rules leaked forgotten late-removed; do
+    echo "check-vst3-asan: released_view_driver vst3 $sequence"
+    if ! xvfb-run -a env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" "$driver" vst3 "$module" "$sequence" >"$log" 2>    if ! LD_PRELOAD="$(gcc -print-file-name=libasan.so)" xvfb-run -a "$driver" vst3 "$module" "$sequence" >"$log" 2>&1 \1 \
+        || grep -q 'Sanitizer' "$log"; then
+        cat "$log" >&2
+        echo "check-vst3-asan: FAILED: released_view_driver vst3 $sequence" >&2
+        exit 1
+    fi
+done
 echo "check-vst3-asan: clean"

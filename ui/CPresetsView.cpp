@@ -185,7 +185,7 @@ void CPresetsView::paintListBoxItem (int rowNumber, juce::Graphics& g, int width
 
     // The current preset's row, by its exact name. The selection follows it only while the selected
     // row shows another name: of two rows with one name, the one clicked stays the one DELETE acts on.
-    if (name == processor->presetName)
+    if (name == processor->getPresetName())
     {
         g.fillAll (kAccent);
         if (! (juce::isPositiveAndBelow (selectedRow, presetNames.size()) && presetNames[selectedRow] == name))
@@ -322,7 +322,7 @@ void CPresetsView::buttonClicked (juce::Button* button)
             break;
 
         case kDeleteButton:
-            if (listMode == 0 && presetNames[selectedRow] == processor->presetName)
+            if (listMode == 0 && presetNames[selectedRow] == processor->getPresetName())
             {
                 confirmingDelete = true;
                 showNameEditorIfSaving();
@@ -401,15 +401,15 @@ void CPresetsView::saveUserPreset (const juce::String& name)
         return;
 
     const auto shortName = file.getFileNameWithoutExtension();
-    const auto previousName = processor->presetName;
+    const auto previousName = processor->getPresetName();
 
     if (! processor->savePresetFile (file))
     {
-        processor->presetName = previousName;
+        processor->setPresetName (previousName);
         return;
     }
 
-    processor->presetName = shortName;
+    processor->setPresetName (shortName);
     resized();
     processor->updateHostDisplay();
     enteringSaveName = false;

@@ -96,8 +96,9 @@ Halvane2AudioProcessorEditor::Halvane2AudioProcessorEditor (Halvane2AudioProcess
     presetsButton = makeButton (kPresetsButtonId);
     aboutButton = makeButton (kAboutButtonId);
 
-    if (isUsableSize (audioProcessor.uiWidth, audioProcessor.uiHeight))
-        setSize (audioProcessor.uiWidth, audioProcessor.uiHeight);
+    const auto stored = audioProcessor.getUiSize();
+    if (isUsableSize (stored.width, stored.height))
+        setSize (stored.width, stored.height);
     else
         setSize (kDefaultWidth, kDefaultHeight);
 
@@ -150,7 +151,14 @@ void Halvane2AudioProcessorEditor::resized()
     if (! isUsableSize (width, height))
     {
         const int fitted = juce::jlimit (kMinWidth, kMaxWidth, juce::jmin (width, 3 * height));
-        setSize (fitted, juce::roundToInt (fitted / 3.0));
+        const juce::Rectangle<int> fit (fitted, juce::roundToInt (fitted / 3.0));
+        {
+            const juce::ScopedValueSetter<bool> fitting (fittingHostSize, true);
+            setSize (fit.getWidth(), fit.getHeight());
+        }
+        if (fit == lastAnnouncedFit)
+            return;
+        lastAnnouncedFit = fit;
         // A format layer that is itself sizing the editor for the host (VST3 onSize) ignores the
         // size the editor takes meanwhile, and the host's window stays at the refused size with
         // black around the panel. Told again once that call is over, the layer asks the host to
@@ -163,6 +171,8 @@ void Halvane2AudioProcessorEditor::resized()
         });
         return;
     }
+    if (! fittingHostSize)
+        lastAnnouncedFit = {};
     layoutUnit = (float) (width * 0.01);
     const float u = layoutUnit;
 
@@ -170,10 +180,7 @@ void Halvane2AudioProcessorEditor::resized()
         resizer->setBounds (width - 12, height - 12, 12, 12);
 
     if (hasProcessor())
-    {
-        audioProcessor.uiWidth = width;
-        audioProcessor.uiHeight = height;
-    }
+        audioProcessor.setUiSize (width, height);
 
     for (auto& p : placements())
         if (p.component != nullptr)
@@ -429,5 +436,5 @@ void Halvane2AudioProcessorEditor::paint (juce::Graphics& g)
     g.drawSingleLineText ("PRESET", scaled (86, u), scaled (28, u), juce::Justification::left);
     g.setColour (text);
     if (live)
-        g.drawSingleLineText (audioProcessor.presetName, scaled (86, u), scaled (30, u), juce::Justification::left);
+        g.drawSingleLineText (audioProcessor.getPresetName(), scaled (86, u), scaled (30, u), juce::Justification::left);
 }

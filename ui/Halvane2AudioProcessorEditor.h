@@ -15,7 +15,7 @@ class Halvane2AudioProcessor;
 // The plug-in's editor: a 3:1 panel whose whole layout scales with its width (the layout unit u is
 // a hundredth of it). Knobs and faders are JUCE sliders; the switches, toggles and the two overlay
 // hot spots are invisible buttons over faces that paint draws. The size lives in the processor's
-// uiWidth and uiHeight, and so in the plug-in state.
+// stored editor size (getUiSize), and so in the plug-in state.
 class Halvane2AudioProcessorEditor : public zel::PluginProcessorEditor,
                                      public juce::Button::Listener,
                                      public juce::Slider::Listener
@@ -76,6 +76,11 @@ private:
     // A switch's or toggle's value as the integer its parameter reads it as.
     int integerValue (int tag) const;
     void processorDetached() override;
+    // The size last fitted to a host's refused one and announced to the format layer; empty once a
+    // host size is taken as it is. A host that answers with another refused size fitting the same
+    // way is not asked again, or the two would resize each other without end.
+    juce::Rectangle<int> lastAnnouncedFit;
+    bool fittingHostSize = false;
     template <typename Overlay, typename... Args>
     void toggleOverlay (std::unique_ptr<Overlay>& overlay, Args&&... args);
 

@@ -11,6 +11,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // JUCE's entry point, renamed where JUCE's VST2 client is compiled (plugin/CMakeLists.txt).
 extern "C" Vst2::AEffect* juceVSTPluginMain (Vst2::audioMasterCallback host);
@@ -34,6 +35,13 @@ struct EffectState
     std::atomic<int> preparedBlockSize { GuardedVstEffect::defaultBlockSize };
 
     float scratch[GuardedVstEffect::scratchChannels][GuardedVstEffect::maxBlockSize] {};
+
+    // effGetChunk answers a pointer into a block that JUCE's client frees at the next effSetChunk
+    // (and on a timer two seconds later). Hosts save on a thread of their own while the user
+    // restores on another, so the host is given a copy of its own, valid until the effect's next
+    // effGetChunk, and the effect's chunk calls run one at a time so that the copy is made whole.
+    std::mutex chunkCalls;
+    std::vector<char> answeredChunk;
 
     // The longest slice JUCE can be handed: a size set after the last preparation may be larger
     // than the one JUCE prepared with.
@@ -258,8 +266,35 @@ Vst2::VstIntPtr dispatchChecked (Vst2::AEffectDispatcherProc forward, Vst2::AEff
             return forward (effect, opcode, index, value, name, opt);
         }
 
-        // JUCE writes the answer through the pointer, or reads the text it points to.
         case Vst2::effGetChunk:
+        {
+            if (ptr == nullptr)
+                return 0;
+            auto* state = effectStates.find (effect);
+            if (state == nullptr)
+                return forward (effect, opcode, index, value, ptr, opt);
+            const std::lock_guard<std::mutex> lock (state->chunkCalls);
+            void* data = nullptr;
+            const auto size = forward (effect, opcode, index, value, &data, opt);
+            if (size > 0 && data != nullptr)
+            {
+                state->answeredChunk.assign (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+                data = state->answeredChunk.data();
+            }
+            *static_cast<void**> (ptr) = data;
+            return size;
+        }
+
+        case Vst2::effSetChunk:
+        {
+            auto* state = effectStates.find (effect);
+            if (state == nullptr)
+                return forward (effect, opcode, index, value, ptr, opt);
+            const std::lock_guard<std::mutex> lock (state->chunkCalls);
+            return forward (effect, opcode, index, value, ptr, opt);
+        }
+
+        // JUCE writes the answer through the pointer, or reads the text it points to.
         case Vst2::effEditGetRect:
         case Vst2::effGetInputProperties:
         case Vst2::effGetOutputProperties:

@@ -26,7 +26,7 @@ Result noExceptionOut (Result failure, Call&& call) noexcept
     }
 }
 
-bool is (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+using GuardSupport::interfaceOf;
 
 // Passes every write on and remembers whether one wrote fewer bytes than asked, which a stream
 // may do while it still answers kResultOk. Lives on the stack for one getState.
@@ -143,13 +143,11 @@ Vst::ProcessContext advanced (const Vst::ProcessContext& context, int32 samples)
 
 GuardedComponent::GuardedComponent (Vst::IComponent* componentToGuard)
     : component (componentToGuard),
-      componentIdentity (nullptr),
-      audioProcessor (interfaceOfComponent<Vst::IAudioProcessor>()),
-      connectionPoint (interfaceOfComponent<Vst::IConnectionPoint>()),
-      contextRequirements (interfaceOfComponent<Vst::IProcessContextRequirements>())
+      audioProcessor (interfaceOf<Vst::IAudioProcessor> (*component)),
+      connectionPoint (interfaceOf<Vst::IConnectionPoint> (*component)),
+      contextRequirements (interfaceOf<Vst::IProcessContextRequirements> (*component))
 {
-    componentIdentity = interfaceOfComponent<FUnknown>();
-    unitInfo = interfaceOfComponent<Vst::IUnitInfo>();
+    unitInfo = interfaceOf<Vst::IUnitInfo> (*component);
     LiveGuards<GuardedComponent>::instance().add (this);
 }
 
@@ -159,88 +157,33 @@ GuardedComponent::~GuardedComponent()
     component->release();
 }
 
-// The interfaces share the component's one reference count; the guard's own reference keeps them.
-template <typename Interface>
-Interface* GuardedComponent::interfaceOfComponent()
-{
-    void* obj = nullptr;
-    if (component->queryInterface (Interface::iid, &obj) != kResultOk || obj == nullptr)
-        return nullptr;
-    auto* found = static_cast<Interface*> (obj);
-    found->release();
-    return found;
-}
-
-Vst::IConnectionPoint* GuardedComponent::guardedConnectionOf (Vst::IConnectionPoint* other)
-{
-    Vst::IConnectionPoint* inner = nullptr;
-    if (other != nullptr)
-        LiveGuards<GuardedComponent>::instance().withGuard (
-            [other] (GuardedComponent& guard) { return static_cast<Vst::IConnectionPoint*> (&guard) == other; },
-            [&inner] (GuardedComponent& guard)
-            {
-                inner = guard.connectionPoint;
-                if (inner != nullptr)
-                    inner->addRef();
-            });
-    return inner;
-}
-
+// The component's interfaces, each where JUCE's component has it, all under one identity; and the
+// processor's owner, an object of JUCE's own that its controller looks for on the other side of a
+// connection. JUCE's component itself, which JUCE's client also hands out under its class
+// identifier, is never answered.
 tresult PLUGIN_API GuardedComponent::queryInterface (const TUID interfaceId, void** obj)
 {
     return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
     {
-        if (obj == nullptr)
-            return kInvalidArgument;
-
-        const auto answer = [this, obj] (auto* face)
-        {
-            addRef();
-            *obj = face;
-            return kResultOk;
-        };
-
-        if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPluginBase::iid) || is (interfaceId, Vst::IComponent::iid))
-            return answer (static_cast<Vst::IComponent*> (this));
-        if (is (interfaceId, Vst::IAudioProcessor::iid) && audioProcessor != nullptr)
-            return answer (static_cast<Vst::IAudioProcessor*> (this));
-        if (is (interfaceId, Vst::IUnitInfo::iid) && unitInfo != nullptr)
-            return answer (static_cast<Vst::IUnitInfo*> (this));
-        if (is (interfaceId, Vst::IConnectionPoint::iid) && connectionPoint != nullptr)
-            return answer (static_cast<Vst::IConnectionPoint*> (this));
-        if (is (interfaceId, Vst::IProcessContextRequirements::iid) && contextRequirements != nullptr)
-            return answer (static_cast<Vst::IProcessContextRequirements*> (this));
-
-        // Anything else JUCE's client answers is an object of its own (its processor's parameter
-        // list); never the component itself, which it also hands out under its class identifier.
-        *obj = nullptr;
-        const auto result = component->queryInterface (interfaceId, obj);
-        if (result == kResultOk && *obj != nullptr)
-        {
-            const void* own[] = { component, componentIdentity, audioProcessor, unitInfo, connectionPoint, contextRequirements };
-            if (std::find (std::begin (own), std::end (own), *obj) != std::end (own))
-            {
-                static_cast<FUnknown*> (*obj)->release();
-                *obj = nullptr;
-                return kNoInterface;
-            }
-        }
-        return result;
+        auto* self = static_cast<Vst::IComponent*> (this);
+        const auto answered = GuardSupport::answer (*this,
+                                                    { { FUnknown::iid, self },
+                                                      { IPluginBase::iid, self },
+                                                      { Vst::IComponent::iid, self },
+                                                      { Vst::IAudioProcessor::iid, audioProcessor != nullptr ? static_cast<Vst::IAudioProcessor*> (this) : nullptr },
+                                                      { Vst::IUnitInfo::iid, unitInfo != nullptr ? static_cast<Vst::IUnitInfo*> (this) : nullptr },
+                                                      { Vst::IConnectionPoint::iid, connectionPoint != nullptr ? static_cast<Vst::IConnectionPoint*> (this) : nullptr },
+                                                      { Vst::IProcessContextRequirements::iid,
+                                                        contextRequirements != nullptr ? static_cast<Vst::IProcessContextRequirements*> (this) : nullptr } },
+                                                    interfaceId, obj);
+        if (answered == kResultOk || obj == nullptr || ! GuardSupport::sameId (interfaceId, GuardSupport::juceProcessorOwnerId()))
+            return answered;
+        return component->queryInterface (interfaceId, obj);
     });
 }
 
-uint32 PLUGIN_API GuardedComponent::addRef()
-{
-    return ++refCount;
-}
-
-uint32 PLUGIN_API GuardedComponent::release()
-{
-    const auto count = --refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
+uint32 PLUGIN_API GuardedComponent::addRef() { return references.add(); }
+uint32 PLUGIN_API GuardedComponent::release() { return references.release (this); }
 
 tresult PLUGIN_API GuardedComponent::initialize (FUnknown* context)
 {
@@ -490,22 +433,15 @@ tresult GuardedComponent::processInSlices (Vst::ProcessData& data, int32 maxSamp
     return kResultOk;
 }
 
-// A host that connects the guards to each other gets JUCE's objects connected directly, as they
-// were before there were guards: JUCE's component finds its controller by asking the other side.
+// JUCE's component finds its controller by asking the other side, so a guarded controller is
+// unwrapped to JUCE's (GuardSupport::JuceConnection).
 tresult PLUGIN_API GuardedComponent::connect (Vst::IConnectionPoint* other)
 {
     return noExceptionOut ((tresult) kInternalError, [&]() -> tresult
     {
         if (connectionPoint == nullptr)
             return kNotImplemented;
-
-        if (auto* juceController = GuardedEditController::guardedConnectionOf (other))
-        {
-            const auto result = connectionPoint->connect (juceController);
-            juceController->release();
-            return result;
-        }
-        return connectionPoint->connect (other);
+        return connection.connect (*connectionPoint, other, GuardSupport::juceConnectionBehind<GuardedEditController>);
     });
 }
 
@@ -515,14 +451,7 @@ tresult PLUGIN_API GuardedComponent::disconnect (Vst::IConnectionPoint* other)
     {
         if (connectionPoint == nullptr)
             return kNotImplemented;
-
-        if (auto* juceController = GuardedEditController::guardedConnectionOf (other))
-        {
-            const auto result = connectionPoint->disconnect (juceController);
-            juceController->release();
-            return result;
-        }
-        return connectionPoint->disconnect (other);
+        return connection.disconnect (*connectionPoint, other);
     });
 }
 
@@ -546,9 +475,9 @@ tresult PLUGIN_API GuardedComponent::notify (Vst::IMessage* message)
         if (attributes->getInt ("JuceVST3EditController", address) != kResultTrue)
             return connectionPoint->notify (message);
 
-        tresult result = kResultOk;
-        GuardedEditController::whileJuceControllerLives (address, [&] { result = connectionPoint->notify (message); });
-        return result;
+        // The reference keeps JUCE's controller while JUCE's component installs the processor in it.
+        const auto juceController = GuardedEditController::juceControllerAt (address);
+        return juceController != nullptr ? connectionPoint->notify (message) : kResultOk;
     });
 }
 

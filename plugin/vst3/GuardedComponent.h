@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ForwardedUnitInfo.h"
+#include "GuardSupport.h"
 #include "Vst3Sdk.h"
 
 #include <atomic>
@@ -28,8 +29,8 @@ public:
     explicit GuardedComponent (Steinberg::Vst::IComponent* componentToGuard);
     virtual ~GuardedComponent();
 
-    // JUCE's own component behind a guard of this module's, or nullptr for anything else.
-    static Steinberg::Vst::IConnectionPoint* guardedConnectionOf (Steinberg::Vst::IConnectionPoint* other);
+    // JUCE's connection point behind this guard (GuardSupport::juceConnectionBehind).
+    Steinberg::Vst::IConnectionPoint* juceConnectionPoint() const { return connectionPoint; }
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
@@ -76,14 +77,10 @@ public:
     static constexpr Steinberg::int32 kMaxSamplesPerBlock = 16384;
 
 private:
-    template <typename Interface>
-    Interface* interfaceOfComponent();
-
     Steinberg::tresult processInSlices (Steinberg::Vst::ProcessData& data, Steinberg::int32 maxSamples);
 
-    std::atomic<Steinberg::uint32> refCount { 1 };
+    GuardSupport::ReferenceCount references;
     Steinberg::Vst::IComponent* component;
-    Steinberg::FUnknown* componentIdentity;
     Steinberg::Vst::IAudioProcessor* audioProcessor;
     Steinberg::Vst::IConnectionPoint* connectionPoint;
     Steinberg::Vst::IProcessContextRequirements* contextRequirements;
@@ -91,6 +88,7 @@ private:
     // What JUCE's client sized its buffers for: its own default until the host sets one up.
     std::atomic<Steinberg::int32> maxSamplesPerBlock { 1024 };
     std::atomic<Steinberg::int32> sampleSize { Steinberg::Vst::kSample32 };
+    GuardSupport::JuceConnection connection;
 
     JUCE_DECLARE_NON_COPYABLE (GuardedComponent)
 };

@@ -1,38 +1,25 @@
 #include "GuardedEditController.h"
 #include "GuardedComponent.h"
 #include "GuardedPlugView.h"
-#include "LiveGuards.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace Steinberg;
 
-namespace
-{
-bool is (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
-
-// The identifier under which JUCE's controller hands out the reference-counted owner of its
-// processor (the same object the component holds).
-const TUID juceProcessorOwnerId = INLINE_UID (0x0101ABAB, 0xABCDEF01, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
-} // namespace
+using GuardSupport::interfaceOf;
 
 GuardedEditController::GuardedEditController (Vst::IEditController* controllerToGuard, FIDString classId)
     : controller (controllerToGuard),
-      controllerIdentity (interfaceOfController<FUnknown>()),
-      controller2 (interfaceOfController<Vst::IEditController2>()),
-      connectionPoint (interfaceOfController<Vst::IConnectionPoint>()),
-      midiMapping (interfaceOfController<Vst::IMidiMapping>()),
-      infoListener (interfaceOfController<Vst::ChannelContext::IInfoListener>()),
-      dependent (interfaceOfController<IDependent>())
+      controllerIdentity (interfaceOf<FUnknown> (*controller)),
+      controller2 (interfaceOf<Vst::IEditController2> (*controller)),
+      connectionPoint (interfaceOf<Vst::IConnectionPoint> (*controller)),
+      midiMapping (interfaceOf<Vst::IMidiMapping> (*controller)),
+      infoListener (interfaceOf<Vst::ChannelContext::IInfoListener> (*controller)),
+      dependent (interfaceOf<IDependent> (*controller)),
+      juceController (classId != nullptr ? interfaceOf<FUnknown> (*controller, classId) : nullptr)
 {
-    unitInfo = interfaceOfController<Vst::IUnitInfo>();
-    void* own = nullptr;
-    if (classId != nullptr && controller->queryInterface (classId, &own) == kResultOk && own != nullptr)
-    {
-        juceController = own;
-        controller->release();
-    }
+    unitInfo = interfaceOf<Vst::IUnitInfo> (*controller);
     LiveGuards<GuardedEditController>::instance().add (this);
 }
 
@@ -42,100 +29,40 @@ GuardedEditController::~GuardedEditController()
     controller->release();
 }
 
-// The interfaces share the controller's one reference count; the guard's own reference keeps them.
-template <typename Interface>
-Interface* GuardedEditController::interfaceOfController()
-{
-    void* obj = nullptr;
-    if (controller->queryInterface (Interface::iid, &obj) != kResultOk || obj == nullptr)
-        return nullptr;
-    auto* found = static_cast<Interface*> (obj);
-    found->release();
-    return found;
-}
-
-Vst::IConnectionPoint* GuardedEditController::guardedConnectionOf (Vst::IConnectionPoint* other)
-{
-    Vst::IConnectionPoint* inner = nullptr;
-    if (other != nullptr)
-        LiveGuards<GuardedEditController>::instance().withGuard (
-            [other] (GuardedEditController& guard) { return static_cast<Vst::IConnectionPoint*> (&guard) == other; },
-            [&inner] (GuardedEditController& guard)
-            {
-                inner = guard.connectionPoint;
-                if (inner != nullptr)
-                    inner->addRef();
-            });
-    return inner;
-}
-
-bool GuardedEditController::whileJuceControllerLives (int64 address, const std::function<void()>& use)
+IPtr<FUnknown> GuardedEditController::juceControllerAt (int64 address)
 {
     if (address == 0)
-        return false;
-
-    return LiveGuards<GuardedEditController>::instance().withGuard (
+        return {};
+    return LiveGuards<GuardedEditController>::instance().take (
         [address] (GuardedEditController& guard) { return guard.juceController != nullptr && (int64) (intptr_t) guard.juceController == address; },
-        [&use] (GuardedEditController&) { use(); });
+        [] (GuardedEditController& guard) { return IPtr<FUnknown> (guard.controllerIdentity); });
 }
 
+// The controller's interfaces, each where JUCE's controller has it, all under one identity; and
+// the processor's owner, an object of JUCE's own. JUCE's controller itself, which JUCE's client
+// also hands out under its class identifier and as the SDK's base object, is never answered.
 tresult PLUGIN_API GuardedEditController::queryInterface (const TUID interfaceId, void** obj)
 {
-    if (obj == nullptr)
-        return kInvalidArgument;
-
-    const auto answer = [this, obj] (auto* face)
-    {
-        addRef();
-        *obj = face;
-        return kResultOk;
-    };
-
-    if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPluginBase::iid) || is (interfaceId, Vst::IEditController::iid))
-        return answer (static_cast<Vst::IEditController*> (this));
-    if (is (interfaceId, Vst::IEditController2::iid) && controller2 != nullptr)
-        return answer (static_cast<Vst::IEditController2*> (this));
-    if (is (interfaceId, Vst::IConnectionPoint::iid) && connectionPoint != nullptr)
-        return answer (static_cast<Vst::IConnectionPoint*> (this));
-    if (is (interfaceId, Vst::IMidiMapping::iid) && midiMapping != nullptr)
-        return answer (static_cast<Vst::IMidiMapping*> (this));
-    if (is (interfaceId, Vst::IUnitInfo::iid) && unitInfo != nullptr)
-        return answer (static_cast<Vst::IUnitInfo*> (this));
-    if (is (interfaceId, Vst::ChannelContext::IInfoListener::iid) && infoListener != nullptr)
-        return answer (static_cast<Vst::ChannelContext::IInfoListener*> (this));
-    if (is (interfaceId, IDependent::iid) && dependent != nullptr)
-        return answer (static_cast<IDependent*> (this));
-
-    // Anything else JUCE's client answers is an object of its own, never the controller itself,
-    // which it also hands out under its class identifier and as the SDK's base object.
-    *obj = nullptr;
-    const auto result = controller->queryInterface (interfaceId, obj);
-    if (result == kResultOk && *obj != nullptr)
-    {
-        const void* own[] = { controller, controllerIdentity, controller2, connectionPoint, midiMapping,
-                              unitInfo, infoListener, dependent, juceController };
-        if (std::find (std::begin (own), std::end (own), *obj) != std::end (own))
-        {
-            static_cast<FUnknown*> (*obj)->release();
-            *obj = nullptr;
-            return kNoInterface;
-        }
-    }
-    return result;
+    auto* self = static_cast<Vst::IEditController*> (this);
+    const auto answered = GuardSupport::answer (*this,
+                                                { { FUnknown::iid, self },
+                                                  { IPluginBase::iid, self },
+                                                  { Vst::IEditController::iid, self },
+                                                  { Vst::IEditController2::iid, controller2 != nullptr ? static_cast<Vst::IEditController2*> (this) : nullptr },
+                                                  { Vst::IConnectionPoint::iid, connectionPoint != nullptr ? static_cast<Vst::IConnectionPoint*> (this) : nullptr },
+                                                  { Vst::IMidiMapping::iid, midiMapping != nullptr ? static_cast<Vst::IMidiMapping*> (this) : nullptr },
+                                                  { Vst::IUnitInfo::iid, unitInfo != nullptr ? static_cast<Vst::IUnitInfo*> (this) : nullptr },
+                                                  { Vst::ChannelContext::IInfoListener::iid,
+                                                    infoListener != nullptr ? static_cast<Vst::ChannelContext::IInfoListener*> (this) : nullptr },
+                                                  { IDependent::iid, dependent != nullptr ? static_cast<IDependent*> (this) : nullptr } },
+                                                interfaceId, obj);
+    if (answered == kResultOk || obj == nullptr || ! GuardSupport::sameId (interfaceId, GuardSupport::juceProcessorOwnerId()))
+        return answered;
+    return controller->queryInterface (interfaceId, obj);
 }
 
-uint32 PLUGIN_API GuardedEditController::addRef()
-{
-    return ++refCount;
-}
-
-uint32 PLUGIN_API GuardedEditController::release()
-{
-    const auto count = --refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
+uint32 PLUGIN_API GuardedEditController::addRef() { return references.add(); }
+uint32 PLUGIN_API GuardedEditController::release() { return references.release (this); }
 
 tresult PLUGIN_API GuardedEditController::initialize (FUnknown* context) { return controller->initialize (context); }
 tresult PLUGIN_API GuardedEditController::terminate() { return controller->terminate(); }
@@ -191,7 +118,7 @@ IPlugView* PLUGIN_API GuardedEditController::createView (FIDString name)
 {
     // The processor's owner first: the view is made for the processor installed now.
     void* processorOwner = nullptr;
-    if (controller->queryInterface (juceProcessorOwnerId, &processorOwner) != kResultOk)
+    if (controller->queryInterface (GuardSupport::juceProcessorOwnerId(), &processorOwner) != kResultOk)
         processorOwner = nullptr;
 
     auto* view = controller->createView (name);
@@ -219,34 +146,20 @@ tresult PLUGIN_API GuardedEditController::openAboutBox (TBool onlyCheck)
     return controller2 != nullptr ? controller2->openAboutBox (onlyCheck) : kNotImplemented;
 }
 
-// Connected to a guarded component, JUCE's controller gets JUCE's component, as it did before
-// there were guards; it finds the processor by asking the other side.
+// JUCE's controller finds the processor by asking the other side, so a guarded component is
+// unwrapped to JUCE's (GuardSupport::JuceConnection).
 tresult PLUGIN_API GuardedEditController::connect (Vst::IConnectionPoint* other)
 {
     if (connectionPoint == nullptr)
         return kNotImplemented;
-
-    if (auto* juceComponent = GuardedComponent::guardedConnectionOf (other))
-    {
-        const auto result = connectionPoint->connect (juceComponent);
-        juceComponent->release();
-        return result;
-    }
-    return connectionPoint->connect (other);
+    return connection.connect (*connectionPoint, other, GuardSupport::juceConnectionBehind<GuardedComponent>);
 }
 
 tresult PLUGIN_API GuardedEditController::disconnect (Vst::IConnectionPoint* other)
 {
     if (connectionPoint == nullptr)
         return kNotImplemented;
-
-    if (auto* juceComponent = GuardedComponent::guardedConnectionOf (other))
-    {
-        const auto result = connectionPoint->disconnect (juceComponent);
-        juceComponent->release();
-        return result;
-    }
-    return connectionPoint->disconnect (other);
+    return connection.disconnect (*connectionPoint, other);
 }
 
 tresult PLUGIN_API GuardedEditController::notify (Vst::IMessage* message)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ForwardedUnitInfo.h"
+#include "GuardSupport.h"
 #include "Vst3Sdk.h"
 
 #include <atomic>
-#include <functional>
 
 // Stands in front of JUCE's VST3 edit controller and answers for every interface it has, as
 // GuardedComponent does for the component. Calls go on to JUCE's object, except parameter indexes
@@ -22,12 +22,12 @@ public:
     GuardedEditController (Steinberg::Vst::IEditController* controllerToGuard, Steinberg::FIDString classId);
     virtual ~GuardedEditController();
 
-    // JUCE's own controller behind a guard of this module's, or nullptr for anything else.
-    static Steinberg::Vst::IConnectionPoint* guardedConnectionOf (Steinberg::Vst::IConnectionPoint* other);
+    // JUCE's connection point behind this guard (GuardSupport::juceConnectionBehind).
+    Steinberg::Vst::IConnectionPoint* juceConnectionPoint() const { return connectionPoint; }
 
-    // Runs `use` while a JUCE controller of this module is alive at the address JUCE's client
-    // sends in its messages; whether one was.
-    static bool whileJuceControllerLives (Steinberg::int64 address, const std::function<void()>& use);
+    // The JUCE controller of a live guard at the address JUCE's client sends in its messages, with
+    // a reference that keeps it while the caller uses it; nullptr for any other number.
+    static Steinberg::IPtr<Steinberg::FUnknown> juceControllerAt (Steinberg::int64 address);
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
@@ -75,10 +75,7 @@ public:
     void PLUGIN_API update (Steinberg::FUnknown* changedUnknown, Steinberg::int32 message) override;
 
 private:
-    template <typename Interface>
-    Interface* interfaceOfController();
-
-    std::atomic<Steinberg::uint32> refCount { 1 };
+    GuardSupport::ReferenceCount references;
     Steinberg::Vst::IEditController* controller;
     Steinberg::FUnknown* controllerIdentity;
     Steinberg::Vst::IEditController2* controller2;
@@ -87,7 +84,8 @@ private:
     Steinberg::Vst::ChannelContext::IInfoListener* infoListener;
     Steinberg::IDependent* dependent;
     // The object itself, as JUCE's client answers for its class identifier and names it in messages.
-    void* juceController = nullptr;
+    Steinberg::FUnknown* juceController;
+    GuardSupport::JuceConnection connection;
 
     JUCE_DECLARE_NON_COPYABLE (GuardedEditController)
 };

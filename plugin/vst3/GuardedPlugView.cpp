@@ -5,11 +5,6 @@
 
 using namespace Steinberg;
 
-namespace
-{
-bool is (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
-} // namespace
-
 // Given to JUCE's view in place of the host's frame: JUCE names its own view in resizeView, the
 // host knows only the guard. Anything else the view asks of the frame (the run loop on Linux) is
 // the host's to answer.
@@ -21,7 +16,7 @@ public:
         hostFrame->addRef();
     }
 
-    // The guard is going: later calls from whoever still holds this frame reach nobody.
+    // Replaced, or the guard is going: later calls through this frame reach nobody.
     void detach()
     {
         owner = nullptr;
@@ -32,27 +27,15 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override
     {
-        if (obj == nullptr)
-            return kInvalidArgument;
-        if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPlugFrame::iid))
-        {
-            addRef();
-            *obj = static_cast<IPlugFrame*> (this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return hostFrame != nullptr ? hostFrame->queryInterface (interfaceId, obj) : kNoInterface;
+        auto* self = static_cast<IPlugFrame*> (this);
+        const auto answered = GuardSupport::answer (*this, { { FUnknown::iid, self }, { IPlugFrame::iid, self } }, interfaceId, obj);
+        if (answered != kNoInterface || hostFrame == nullptr)
+            return answered;
+        return hostFrame->queryInterface (interfaceId, obj);
     }
 
-    uint32 PLUGIN_API addRef() override { return ++refCount; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto count = --refCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    uint32 PLUGIN_API addRef() override { return references.add(); }
+    uint32 PLUGIN_API release() override { return references.release (this); }
 
     tresult PLUGIN_API resizeView (IPlugView*, ViewRect* newSize) override
     {
@@ -62,9 +45,10 @@ public:
     }
 
 private:
+    friend class GuardSupport::ReferenceCount;
     ~Frame() { detach(); }
 
-    std::atomic<uint32> refCount { 1 };
+    GuardSupport::ReferenceCount references;
     GuardedPlugView* owner;
     IPlugFrame* hostFrame;
 };
@@ -82,49 +66,33 @@ GuardedPlugView::GuardedPlugView (IPlugView* viewToGuard, FUnknown* processorToK
 
 GuardedPlugView::~GuardedPlugView()
 {
-    // JUCE's view first: deleting it deletes the editor, which still reads the processor.
+    // JUCE's view first: deleting it deletes the editor, which still reads the processor; and the
+    // view may call every frame it was given until then.
     view->release();
     if (frame != nullptr)
+        replacedFrames.push_back (frame);
+    for (auto* f : replacedFrames)
     {
-        frame->detach();
-        frame->release();
+        f->detach();
+        f->release();
     }
     if (processor != nullptr)
         processor->release();
 }
 
+// JUCE's view answers nothing else; whatever it might would be a way around the guard.
 tresult PLUGIN_API GuardedPlugView::queryInterface (const TUID interfaceId, void** obj)
 {
-    if (obj == nullptr)
-        return kInvalidArgument;
-
-    if (is (interfaceId, FUnknown::iid) || is (interfaceId, IPlugView::iid))
-    {
-        addRef();
-        *obj = static_cast<IPlugView*> (this);
-        return kResultOk;
-    }
-    if (is (interfaceId, IPlugViewContentScaleSupport::iid) && scaleSupport != nullptr)
-    {
-        addRef();
-        *obj = static_cast<IPlugViewContentScaleSupport*> (this);
-        return kResultOk;
-    }
-
-    // JUCE's view answers nothing else; whatever it might would be a way around the guard.
-    *obj = nullptr;
-    return kNoInterface;
+    auto* self = static_cast<IPlugView*> (this);
+    return GuardSupport::answer (*this,
+                                 { { FUnknown::iid, self },
+                                   { IPlugView::iid, self },
+                                   { IPlugViewContentScaleSupport::iid, scaleSupport != nullptr ? static_cast<IPlugViewContentScaleSupport*> (this) : nullptr } },
+                                 interfaceId, obj);
 }
 
-uint32 PLUGIN_API GuardedPlugView::addRef() { return ++refCount; }
-
-uint32 PLUGIN_API GuardedPlugView::release()
-{
-    const auto count = --refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
+uint32 PLUGIN_API GuardedPlugView::addRef() { return references.add(); }
+uint32 PLUGIN_API GuardedPlugView::release() { return references.release (this); }
 
 tresult PLUGIN_API GuardedPlugView::isPlatformTypeSupported (FIDString type) { return view->isPlatformTypeSupported (type); }
 tresult PLUGIN_API GuardedPlugView::attached (void* parent, FIDString type) { return view->attached (parent, type); }
@@ -139,6 +107,9 @@ tresult PLUGIN_API GuardedPlugView::canResize() { return view->canResize(); }
 
 tresult PLUGIN_API GuardedPlugView::checkSizeConstraint (ViewRect* rect) { return view->checkSizeConstraint (rect); }
 
+// JUCE's view keeps the frame as a plain pointer, without a reference, and may still call a
+// frame it was given before: a replaced frame stops reaching the host but stays until the guard
+// goes.
 tresult PLUGIN_API GuardedPlugView::setFrame (IPlugFrame* hostFrame)
 {
     auto* old = frame;
@@ -147,7 +118,7 @@ tresult PLUGIN_API GuardedPlugView::setFrame (IPlugFrame* hostFrame)
     if (old != nullptr)
     {
         old->detach();
-        old->release();
+        replacedFrames.push_back (old);
     }
     return result;
 }

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "Vst3Sdk.h"
+#include "GuardSupport.h"
 
 #include <atomic>
+#include <vector>
 
 // Stands in front of the editor view that JUCE's edit controller creates. JUCE's view reads the
-// processor it was made for, but owns no reference to it: a host that releases the component and
-// controller before the view (it forgot removed(), or releases in another order) left the view
-// reading a freed processor. The guard holds the processor's own reference until JUCE's view is
-// gone, answers for the view's interfaces under one identity, and puts a frame of its own in front
-// of the host's, so that the view the host sees in resizeView is the one it was given.
+// processor it was made for but owns no reference to it, and a host may release the component and
+// controller before the view (without removed(), or in another order): the guard holds the
+// processor's own reference until JUCE's view is gone, so the editor never outlives its processor.
+// It answers for the view's interfaces under one identity, and puts a frame of its own in front of
+// the host's, so that the view the host sees in resizeView is the one it was given.
 class GuardedPlugView : public Steinberg::IPlugView,
                         public Steinberg::IPlugViewContentScaleSupport
 {
@@ -42,11 +43,12 @@ public:
 private:
     class Frame;
 
-    std::atomic<Steinberg::uint32> refCount { 1 };
+    GuardSupport::ReferenceCount references;
     Steinberg::IPlugView* view;
     Steinberg::IPlugViewContentScaleSupport* scaleSupport = nullptr;
     Steinberg::FUnknown* processor;
     Frame* frame = nullptr;
+    std::vector<Frame*> replacedFrames;
 
     JUCE_DECLARE_NON_COPYABLE (GuardedPlugView)
 };

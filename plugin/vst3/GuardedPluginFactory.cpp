@@ -12,6 +12,12 @@ namespace
 GuardedPluginFactory* guardedFactory = nullptr;
 } // namespace
 
+const TUID& GuardSupport::juceProcessorOwnerId()
+{
+    static const TUID id = INLINE_UID (0x0101ABAB, 0xABCDEF01, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
+    return id;
+}
+
 GuardedPluginFactory::GuardedPluginFactory (IPluginFactory3* juceFactory) : factory (juceFactory) {}
 
 GuardedPluginFactory::~GuardedPluginFactory()
@@ -23,30 +29,14 @@ GuardedPluginFactory::~GuardedPluginFactory()
 
 tresult PLUGIN_API GuardedPluginFactory::queryInterface (const TUID interfaceId, void** obj)
 {
-    if (FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid) || FUnknownPrivate::iidEqual (interfaceId, IPluginFactory::iid)
-        || FUnknownPrivate::iidEqual (interfaceId, IPluginFactory2::iid) || FUnknownPrivate::iidEqual (interfaceId, IPluginFactory3::iid))
-    {
-        addRef();
-        *obj = static_cast<IPluginFactory3*> (this);
-        return kResultOk;
-    }
-
-    *obj = nullptr;
-    return kNoInterface;
+    auto* self = static_cast<IPluginFactory3*> (this);
+    return GuardSupport::answer (*this,
+                                 { { FUnknown::iid, self }, { IPluginFactory::iid, self }, { IPluginFactory2::iid, self }, { IPluginFactory3::iid, self } },
+                                 interfaceId, obj);
 }
 
-uint32 PLUGIN_API GuardedPluginFactory::addRef()
-{
-    return ++refCount;
-}
-
-uint32 PLUGIN_API GuardedPluginFactory::release()
-{
-    const auto count = --refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
+uint32 PLUGIN_API GuardedPluginFactory::addRef() { return references.add(); }
+uint32 PLUGIN_API GuardedPluginFactory::release() { return references.release (this); }
 
 tresult PLUGIN_API GuardedPluginFactory::getFactoryInfo (PFactoryInfo* info) { return factory->getFactoryInfo (info); }
 int32 PLUGIN_API GuardedPluginFactory::countClasses() { return factory->countClasses(); }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Vst3Sdk.h"
-
-#include <atomic>
+#include "GuardSupport.h"
 
 // The factory the library exports: JUCE's factory (built under another name) behind a layer that
 // puts a GuardedComponent or GuardedEditController in front of every object it creates for a host.
@@ -26,7 +24,7 @@ public:
     Steinberg::tresult PLUGIN_API setHostContext (Steinberg::FUnknown* context) override;
 
 private:
-    std::atomic<Steinberg::uint32> refCount { 1 };
+    GuardSupport::ReferenceCount references;
     Steinberg::IPluginFactory3* factory;
 
     JUCE_DECLARE_NON_COPYABLE (GuardedPluginFactory)

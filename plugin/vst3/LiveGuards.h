@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 // The guards of one kind that are alive in this module. A host hands back pointers it got from
@@ -19,37 +20,33 @@ public:
 
     void add (Guard* guard)
     {
-        const std::lock_guard<std::recursive_mutex> lock (mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         guards.push_back (guard);
     }
 
     void remove (Guard* guard)
     {
-        const std::lock_guard<std::recursive_mutex> lock (mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         guards.erase (std::remove (guards.begin(), guards.end(), guard), guards.end());
     }
 
-    // Runs `use` on the first live guard that `matches`, with the list locked so that no guard
-    // goes away meanwhile; whether one matched.
-    template <typename Match, typename Use>
-    bool withGuard (Match&& matches, Use&& use)
+    // What `take` returns for the first live guard that `matches` (a default value when none
+    // does), with the list locked so that no guard goes away meanwhile. Every creation and release
+    // of a guard on any thread waits for this lock, so `take` only takes a reference; whatever
+    // calls JUCE or the host runs after the lock is released.
+    template <typename Match, typename Take>
+    auto take (Match&& matches, Take&& take) -> decltype (take (std::declval<Guard&>()))
     {
-        const std::lock_guard<std::recursive_mutex> lock (mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         for (auto* guard : guards)
-        {
             if (matches (*guard))
-            {
-                use (*guard);
-                return true;
-            }
-        }
-        return false;
+                return take (*guard);
+        return {};
     }
 
 private:
     LiveGuards() = default;
 
-    // Recursive: what runs under the lock may release another guard on the same thread.
-    std::recursive_mutex mutex;
+    std::mutex mutex;
     std::vector<Guard*> guards;
 };

@@ -97,6 +97,7 @@ Steinberg::IPtr<Interface> query (Steinberg::FUnknown* object, const Steinberg::
 class Vst3Message : public Steinberg::Vst::IMessage, public Steinberg::Vst::IAttributeList
 {
 public:
+    virtual ~Vst3Message() = default; // tests derive messages that act on being read
     Steinberg::FIDString PLUGIN_API getMessageID() override { return id.c_str(); }
     void PLUGIN_API setMessageID (Steinberg::FIDString newId) override { id = newId != nullptr ? newId : ""; }
     Steinberg::Vst::IAttributeList* PLUGIN_API getAttributes() override { return this; }

@@ -18,6 +18,8 @@
 #include <vector>
 #include <random>
 #include <string>
+#include <future>
+#include <thread>
 
 namespace
 {
@@ -721,6 +723,212 @@ TEST (Vst3HostCalls, GuardsConnectedToEachOtherConnectJucesObjects)
     playing.component->terminate();
 }
 
+// A processor state with this name and Size (normalised), as a host hands one to setState.
+juce::MemoryBlock namedState (const juce::String& name, double size)
+{
+    const auto xml = "<Halvane2PresetFile><PluginState PresetName=\"" + name + "\"/><Param Index=\"2\" Value=\"" + juce::String (size)
+                     + "\"/></Halvane2PresetFile>";
+    return Bytes().text ("VC2!").little32 ((juce::uint32) xml.getNumBytesAsUTF8()).text (xml.toRawUTF8()).get();
+}
+
+// The processor's document inside a state the component saved, or nullptr.
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& saved)
+{
+    for (size_t i = 0; i + 8 <= saved.getSize(); ++i)
+        if (std::memcmp (saved.begin() + i, "VC2!", 4) == 0)
+            return juce::AudioProcessor::getXmlFromBinary (saved.begin() + i, (int) (saved.getSize() - i));
+    return nullptr;
+}
+
+// A host saves the state on a worker thread while the user restores one of two on another: every
+// state saved is one of the two, whole (its name of 200 'A' or 300 'B' with the Size it came with).
+TEST (Vst3HostCalls, StateSavedWhileAnotherIsRestoredIsOneWholeState)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    auto playing = startPlaying (module, host, kBlock);
+    ASSERT_NE (playing.component, nullptr);
+
+    struct Whole
+    {
+        juce::String name;
+        double size;
+        juce::MemoryBlock state;
+    };
+    const Whole wholes[2] { { juce::String::repeatedString ("A", 200), 0.125, namedState (juce::String::repeatedString ("A", 200), 0.125) },
+                            { juce::String::repeatedString ("B", 300), 0.875, namedState (juce::String::repeatedString ("B", 300), 0.875) } };
+
+    {
+        TestStream first (wholes[0].state);
+        ASSERT_EQ (playing.component->setState (&first), kResultOk);
+    }
+    constexpr int rounds = 1500;
+    std::atomic<bool> stop { false };
+    std::thread restore ([&] {
+        for (int i = 0; ! stop; ++i)
+        {
+            TestStream stream (wholes[i & 1].state);
+            playing.component->setState (&stream);
+        }
+    });
+
+    int broken = 0;
+    for (int r = 0; r < rounds; ++r)
+    {
+        const auto document = documentOf (stateOf (*playing.component));
+        const auto* named = document != nullptr ? document->getChildByName ("PluginState") : nullptr;
+        const auto name = named != nullptr ? named->getStringAttribute ("PresetName") : juce::String();
+        double size = -1.0;
+        if (document != nullptr)
+            for (auto* param : document->getChildWithTagNameIterator ("Param"))
+                if (param->getIntAttribute ("Index") == 2)
+                    size = param->getDoubleAttribute ("Value");
+        const bool whole = (name == wholes[0].name && size == wholes[0].size) || (name == wholes[1].name && size == wholes[1].size);
+        if (! whole && broken++ < 3)
+            ADD_FAILURE() << "round " << r << ": a state named " << name.length() << " characters with Size " << size;
+    }
+    stop = true;
+    restore.join();
+    EXPECT_EQ (broken, 0);
+
+    playing.component->setActive (false);
+    playing.component->terminate();
+}
+
+// A component and a controller from the module, initialised with the host, and their connection
+// points (null where anything is missing).
+struct InitializedPair
+{
+    IPtr<Vst::IComponent> component;
+    IPtr<Vst::IEditController> controller;
+    IPtr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+};
+
+InitializedPair initializedPair (const Vst3Module& module, Vst::IHostApplication& host)
+{
+    InitializedPair pair;
+    pair.component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+    pair.controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
+    if (pair.component == nullptr || pair.controller == nullptr)
+        return pair;
+    pair.component->initialize (&host);
+    pair.controller->initialize (&host);
+    pair.componentPoint = query<Vst::IConnectionPoint> (pair.component);
+    pair.controllerPoint = query<Vst::IConnectionPoint> (pair.controller);
+    return pair;
+}
+
+// Creates and releases a controller on another thread and waits for it, as a host that does its
+// object bookkeeping on a worker thread does; whether that finished within ten seconds.
+struct ElsewhereCreation
+{
+    const Vst3Module& module;
+    std::vector<std::future<void>> started;
+    int late = 0;
+
+    void run()
+    {
+        started.push_back (std::async (std::launch::async, [this] {
+            auto other = owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid));
+            other = nullptr;
+        }));
+        if (started.back().wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+            ++late;
+    }
+
+    ~ElsewhereCreation()
+    {
+        for (auto& f : started)
+            f.wait();
+    }
+};
+
+// A message whose attribute list does that whenever it is read.
+class CallingBackMessage : public Vst3Message
+{
+public:
+    explicit CallingBackMessage (ElsewhereCreation& elsewhereToUse) : elsewhere (elsewhereToUse) {}
+    tresult PLUGIN_API getInt (AttrID key, int64& value) override
+    {
+        elsewhere.run();
+        return Vst3Message::getInt (key, value);
+    }
+
+private:
+    ElsewhereCreation& elsewhere;
+};
+
+class CallingBackHost : public Vst3HostApplication
+{
+public:
+    explicit CallingBackHost (ElsewhereCreation& elsewhereToUse) : elsewhere (elsewhereToUse) {}
+    tresult PLUGIN_API createInstance (TUID cid, TUID interfaceId, void** obj) override
+    {
+        elsewhere.run();
+        if (sameId (cid, Vst::IMessage::iid) && sameId (interfaceId, Vst::IMessage::iid))
+        {
+            *obj = static_cast<Vst::IMessage*> (new CallingBackMessage (elsewhere));
+            return kResultOk;
+        }
+        return Vst3HostApplication::createInstance (cid, interfaceId, obj);
+    }
+
+private:
+    ElsewhereCreation& elsewhere;
+};
+
+// The host's callbacks from inside connect and notify (its message factory, the message's
+// attributes) create and release instances on another thread and wait for them: the plug-in holds
+// no lock of its own while it calls the host or JUCE, so these finish.
+TEST (Vst3HostCalls, HostThatCreatesInstancesElsewhereFromInsideConnectAndNotifyFinishes)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    ElsewhereCreation elsewhere { module, {} };
+    CallingBackHost host (elsewhere);
+    auto pair = initializedPair (module, host);
+    ASSERT_NE (pair.componentPoint, nullptr);
+    ASSERT_NE (pair.controllerPoint, nullptr);
+    auto& [component, controller, componentPoint, controllerPoint] = pair;
+
+    // Messages relayed by the host, so that the component reads the controller's address.
+    Relay relay (componentPoint);
+    ASSERT_EQ (controllerPoint->connect (&relay), kResultOk);
+    EXPECT_EQ (controller->getParameterCount(), kNumParameters + 1);
+    EXPECT_GE (elsewhere.started.size(), 2u);
+    EXPECT_EQ (elsewhere.late, 0) << "a creation on another thread waited for the plug-in";
+
+    controllerPoint->disconnect (&relay);
+    controller->terminate();
+    component->terminate();
+}
+
+// The host disconnects the controller from a component it has already released: JUCE's
+// controller is disconnected from JUCE's component all the same (the one it was connected to).
+TEST (Vst3HostCalls, DisconnectAfterTheOtherGuardIsGoneReachesJucesObject)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    auto pair = initializedPair (module, host);
+    ASSERT_NE (pair.componentPoint, nullptr);
+    ASSERT_NE (pair.controllerPoint, nullptr);
+    auto& [component, controller, componentPoint, controllerPoint] = pair;
+    ASSERT_EQ (componentPoint->connect (controllerPoint), kResultOk);
+    ASSERT_EQ (controllerPoint->connect (componentPoint), kResultOk);
+
+    auto* goneComponent = componentPoint.get();
+    EXPECT_EQ (componentPoint->disconnect (controllerPoint), kResultOk);
+    component->terminate();
+    componentPoint = nullptr;
+    component = nullptr;
+
+    EXPECT_EQ (controllerPoint->disconnect (goneComponent), kResultOk) << "JUCE's controller stayed connected";
+    EXPECT_NE (controllerPoint->disconnect (goneComponent), kResultOk) << "disconnected twice";
+    controller->terminate();
+}
+
 // The process's address space in bytes, as the kernel counts it.
 long long addressSpace()
 {
@@ -944,5 +1152,40 @@ TEST (Vst3HostCalls, ContentScaleFactorsKeepTheEditorWithinItsSizes)
     };
     for (auto& c : cases)
         EXPECT_EXIT (scaleView (c.factor, c.width, c.result), ::testing::ExitedWithCode (0), "") << "factor " << c.factor;
+}
+} // namespace
+
+namespace
+{
+// Besides its own interfaces, each guard answers for the owner of JUCE's processor, the one object
+// of JUCE's that a host can reach (JUCE's controller looks for it on the other side of a
+// connection): through both guards it is the same object, and it is not the guard.
+TEST (Vst3HostCalls, BothGuardsAnswerForTheSameProcessorOwnerAndNothingElseOfJuces)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    auto pair = initializedPair (module, host);
+    ASSERT_NE (pair.componentPoint, nullptr);
+    ASSERT_NE (pair.controllerPoint, nullptr);
+    auto& [component, controller, componentPoint, controllerPoint] = pair;
+    ASSERT_EQ (componentPoint->connect (controllerPoint), kResultOk);
+    ASSERT_EQ (controllerPoint->connect (componentPoint), kResultOk);
+
+    const TUID ownerId = INLINE_UID (0x0101ABAB, 0xABCDEF01, 'Crvl', 'Hlv2');
+    const auto fromComponent = query<FUnknown> (component, ownerId);
+    const auto fromController = query<FUnknown> (controller, ownerId);
+    ASSERT_NE (fromComponent, nullptr);
+    EXPECT_EQ (fromComponent, fromController);
+    EXPECT_NE (query<FUnknown> (fromComponent), query<FUnknown> (component));
+
+    const TUID unknownId = INLINE_UID (0x12345678, 0x9abcdef0, 0x0fedcba9, 0x87654321);
+    EXPECT_EQ (query<FUnknown> (component, unknownId), nullptr);
+    EXPECT_EQ (query<FUnknown> (controller, unknownId), nullptr);
+
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->disconnect (controllerPoint);
+    controller->terminate();
+    component->terminate();
 }
 } // namespace

@@ -157,7 +157,7 @@ TEST_F (EditorKeys, OnlyTheNameFieldTakesKeysAndOnlyWhileItShows)
         EXPECT_TRUE (peer().handleKeyPress (juce::KeyPress (0, {}, c)));
     EXPECT_TRUE (peer().handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
     runMessageLoop (20);
-    EXPECT_EQ (processor.presetName, "Keys");
+    EXPECT_EQ (processor.getPresetName(), "Keys");
     EXPECT_FALSE (showing (e.presetsView.get()));
     EXPECT_EQ (keysTaken(), "");
     EXPECT_FALSE (showing (e.aboutSplash.get()));

@@ -41,8 +41,8 @@ TEST_F (EditorTest, ControlsLieOnTheirTruncatedLayoutUnits)
             EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (b.x, b.y, b.w, b.h)) << "id " << b.id << " at " << c.width;
         }
         EXPECT_EQ (e.resizer->getBounds(), juce::Rectangle<int> (c.width - 12, c.width / 3 - 12, 12, 12));
-        EXPECT_EQ (processor.uiWidth, c.width);
-        EXPECT_EQ (processor.uiHeight, c.width / 3);
+        EXPECT_EQ (processor.getUiSize().width, c.width);
+        EXPECT_EQ (processor.getUiSize().height, c.width / 3);
     }
 
     // The sliders are sliders of the range 0 to 1 in steps of 0.001; the buttons are invisible.
@@ -70,13 +70,12 @@ TEST_F (EditorTest, OpensAtTheStoredSizeOrAtTheDefaultForOneItCouldNotHaveTaken)
 
     for (auto& c : cases)
     {
-        processor.uiWidth = c.storedWidth;
-        processor.uiHeight = c.storedHeight;
+        processor.setUiSize (c.storedWidth, c.storedHeight);
         auto& e = openEditor();
         EXPECT_EQ (e.getWidth(), c.width) << c.storedWidth << " x " << c.storedHeight;
         EXPECT_EQ (e.getHeight(), c.height) << c.storedWidth << " x " << c.storedHeight;
-        EXPECT_EQ (processor.uiWidth, c.width);
-        EXPECT_EQ (processor.uiHeight, c.height);
+        EXPECT_EQ (processor.getUiSize().width, c.width);
+        EXPECT_EQ (processor.getUiSize().height, c.height);
     }
 }
 
@@ -124,8 +123,8 @@ TEST_F (EditorTest, TheHandleAndTheHostAreHeldToThreeToOneWithinTheLimits)
         e.setSize (c.width, c.height);
         EXPECT_EQ (e.getWidth(), c.fittedWidth) << c.width << " x " << c.height;
         EXPECT_EQ (e.getHeight(), c.fittedHeight) << c.width << " x " << c.height;
-        EXPECT_EQ (processor.uiWidth, c.fittedWidth);
-        EXPECT_EQ (processor.uiHeight, c.fittedHeight);
+        EXPECT_EQ (processor.getUiSize().width, c.fittedWidth);
+        EXPECT_EQ (processor.getUiSize().height, c.fittedHeight);
         EXPECT_EQ (e.preDelayKnob->getWidth(), (int) (7.0f * (float) (c.fittedWidth * 0.01)));
     }
 
@@ -254,6 +253,58 @@ TEST_F (EditorTest, AHostSizeTheEditorRefusesIsAnsweredWithTheSizeItTookOnceTheH
         EXPECT_TRUE (layer.askedOfHost.empty()) << "told during the host's own call";
         runMessageLoop (50);
         EXPECT_EQ (layer.askedOfHost, c.asked) << c.width << " x " << c.height;
+    }
+
+    layer.removeChildComponent (&e);
+}
+
+namespace
+{
+// A host whose frame takes no size the editor asks for: it answers each with the size it asked
+// for itself, again off the 3:1 ratio.
+class RefusingLayer : public FormatLayer
+{
+public:
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (sizingForHost)
+            return;
+        askedOfHost.push_back (child->getBounds().withPosition (0, 0));
+        // Gives up after a while, so that an editor that asks without end fails rather than hangs.
+        if (askedOfHost.size() < 20)
+            hostResizes (refusedWidth, refusedHeight);
+    }
+    int refusedWidth = 0, refusedHeight = 0;
+};
+} // namespace
+
+TEST_F (EditorTest, AHostThatRefusesEverySizeIsAskedOnceForEachFittedSize)
+{
+    auto& e = openEditor();
+    RefusingLayer layer;
+    layer.setSize (e.getWidth(), e.getHeight());
+    e.removeFromDesktop();
+    layer.addAndMakeVisible (e);
+
+    const struct
+    {
+        int width, height;
+        std::vector<juce::Rectangle<int>> asked;
+    } rounds[] = {
+        { 1000, 700, { { 0, 0, 1000, 333 } } },
+        { 1000, 700, {} },                       // the same refusal fits the same way: told already
+        { 1200, 400, {} },                       // taken as it is
+        { 1000, 700, { { 0, 0, 1000, 333 } } },  // after a size was taken, the fitted one is news again
+        { 1500, 900, { { 0, 0, 1500, 500 } } },
+    };
+    for (auto& r : rounds)
+    {
+        layer.askedOfHost.clear();
+        layer.refusedWidth = r.width;
+        layer.refusedHeight = r.height;
+        layer.hostResizes (r.width, r.height);
+        runMessageLoop (200);
+        EXPECT_EQ (layer.askedOfHost, r.asked) << r.width << " x " << r.height;
     }
 
     layer.removeChildComponent (&e);

@@ -203,8 +203,7 @@ TEST_F (EditorTest, Pictures)
             CountingProcessor fresh;
             if (p.preset >= 0)
                 fresh.loadFactoryPreset (p.preset);
-            fresh.uiWidth = width;
-            fresh.uiHeight = width / 3;
+            fresh.setUiSize (width, width / 3);
             std::unique_ptr<Halvane2AudioProcessorEditor> e (dynamic_cast<Halvane2AudioProcessorEditor*> (fresh.createEditor()));
             e->addToDesktop (0);
             e->setVisible (true);

@@ -39,7 +39,7 @@ TEST_F (EditorWithoutProcessor, StopsAtOnceDrawsNoValuesAndClosesLater)
     for (const auto& [tag, value] : { std::pair { (int) kLowContour, 2.0f }, std::pair { (int) kDiffusion, 1.0f },
                                       std::pair { (int) kInputMute, 1.0f } })
         p.setTaggedParameterPlainNotifyingHost (tag, value);
-    p.presetName = "Orphaned";
+    p.setPresetName ("Orphaned");
     openOnOwnProcessor();
     ASSERT_TRUE (orphan->isTimerRunning());
     const auto before = orphan->createComponentSnapshot (orphan->getLocalBounds(), true, 1.0f);

@@ -37,9 +37,8 @@ void checkParametersInRange (const Halvane2AudioProcessor& p)
 void checkStateRestoresIntoAnotherInstance (Halvane2AudioProcessor& p)
 {
     static auto* other = new Halvane2AudioProcessor(); // building one per input is slow
-    other->presetName = p.presetName + "?";
-    other->uiWidth = p.uiWidth ^ 1;
-    other->uiHeight = p.uiHeight ^ 1;
+    other->setPresetName (p.getPresetName() + "?");
+    other->setUiSize (p.getUiSize().width ^ 1, p.getUiSize().height ^ 1);
     for (int tag = 0; tag < kNumParameters; ++tag)
         other->setTaggedParameterNotifyingHost (tag, p.getTaggedParameterNormalised (tag) < 0.5f ? 1.0f : 0.0f);
 
@@ -47,7 +46,7 @@ void checkStateRestoresIntoAnotherInstance (Halvane2AudioProcessor& p)
     p.getStateInformation (state);
     other->setStateInformation (state.getData(), (int) state.getSize());
 
-    check (other->presetName == p.presetName && other->uiWidth == p.uiWidth && other->uiHeight == p.uiHeight);
+    check (other->getPresetName() == p.getPresetName() && other->getUiSize().width == p.getUiSize().width && other->getUiSize().height == p.getUiSize().height);
     for (int tag = 0; tag < kNumParameters; ++tag)
         check (std::abs (other->getTaggedParameterNormalised (tag) - p.getTaggedParameterNormalised (tag)) < 1.0e-6f);
 }

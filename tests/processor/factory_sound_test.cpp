@@ -15,7 +15,7 @@ TEST (FactoryPresetSound, NoiseStaysFiniteAndBoundedAndTheTailDecays)
         Halvane2AudioProcessor p;
         prepare (p, 48000.0, 512);
         p.loadFactoryPreset (preset);
-        ASSERT_NE (p.presetName, "Default") << preset;
+        ASSERT_NE (p.getPresetName(), "Default") << preset;
 
         float loudest = 0.0f;
         bool finite = true;
@@ -26,14 +26,14 @@ TEST (FactoryPresetSound, NoiseStaysFiniteAndBoundedAndTheTailDecays)
                      && std::isfinite (out.getMagnitude (0, out.getNumSamples()));
             loudest = std::max (loudest, out.getMagnitude (0, out.getNumSamples()));
         }
-        EXPECT_TRUE (finite) << p.presetName;
-        EXPECT_LT (loudest, 20.0f) << p.presetName;
-        EXPECT_GT (loudest, 0.1f) << p.presetName;
+        EXPECT_TRUE (finite) << p.getPresetName();
+        EXPECT_LT (loudest, 20.0f) << p.getPresetName();
+        EXPECT_GT (loudest, 0.1f) << p.getPresetName();
 
         // The longest factory Reverb Time is 9.9 s; a minute of silence leaves nearly nothing.
         juce::AudioBuffer<float> out;
         for (int second = 0; second < 60; ++second)
             out = run (p, silence (2, 48000), 512);
-        EXPECT_LT (out.getMagnitude (0, out.getNumSamples()), 1e-3f * loudest) << p.presetName;
+        EXPECT_LT (out.getMagnitude (0, out.getNumSamples()), 1e-3f * loudest) << p.getPresetName();
     }
 }

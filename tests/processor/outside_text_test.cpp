@@ -65,9 +65,8 @@ protected:
     void reset()
     {
         setNormalisedValues (processor, kSome);
-        processor.presetName = "Before";
-        processor.uiWidth = 1200;
-        processor.uiHeight = 400;
+        processor.setPresetName ("Before");
+        processor.setUiSize (1200, 400);
     }
 
     // Whether the reader applied the document: its name, its parameter and, for a state, its size.
@@ -78,11 +77,11 @@ protected:
             expected[kReverbTime] = 1.0f;
         EXPECT_EQ (normalisedValues (processor), expected) << what;
         if (applied)
-            EXPECT_EQ (processor.presetName, "Applied") << what;
+            EXPECT_EQ (processor.getPresetName(), "Applied") << what;
         if (withSize)
         {
-            EXPECT_EQ (processor.uiWidth, applied ? 600 : 1200) << what;
-            EXPECT_EQ (processor.uiHeight, applied ? 200 : 400) << what;
+            EXPECT_EQ (processor.getUiSize().width, applied ? 600 : 1200) << what;
+            EXPECT_EQ (processor.getUiSize().height, applied ? 200 : 400) << what;
         }
     }
 
@@ -93,7 +92,7 @@ protected:
         processor.presetFromText (rawString (bytes));
         expectApplied (applied, false, what + " (text)");
         if (! applied)
-            EXPECT_EQ (processor.presetName, "Before") << what << " (text)";
+            EXPECT_EQ (processor.getPresetName(), "Before") << what << " (text)";
 
         reset();
         const auto file = tempPath ("hostile.zelpreset");
@@ -101,14 +100,14 @@ protected:
         processor.presetFromFile (file);
         expectApplied (applied, false, what + " (file)");
         if (! applied)
-            EXPECT_EQ (processor.presetName, "Error Loading Preset") << what << " (file)";
+            EXPECT_EQ (processor.getPresetName(), "Error Loading Preset") << what << " (file)";
 
         reset();
         const auto block = stateBlock (bytes);
         processor.setStateInformation (block.getData(), (int) block.getSize());
         expectApplied (applied, true, what + " (state)");
         if (! applied)
-            EXPECT_EQ (processor.presetName, "Before") << what << " (state)";
+            EXPECT_EQ (processor.getPresetName(), "Before") << what << " (state)";
     }
 };
 } // namespace
@@ -216,7 +215,7 @@ TEST_F (OutsideTextTest, PresetFilesAreReadOnlyWhenRegularAndSmall)
         reset();
         processor.presetFromFile (c.file);
         expectApplied (c.applied, false, c.what);
-        EXPECT_EQ (processor.presetName, c.applied ? "Applied" : "Error Loading Preset") << c.what;
+        EXPECT_EQ (processor.getPresetName(), c.applied ? "Applied" : "Error Loading Preset") << c.what;
     }
 }
 
@@ -251,13 +250,13 @@ TEST_F (OutsideTextTest, OddNamesSurviveStateIntoANewInstance)
     for (const auto& c : cases)
     {
         // The editor writes the field directly, so the writer must cope with any name.
-        processor.presetName = c.name;
+        processor.setPresetName (c.name);
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
 
         Halvane2AudioProcessor restored;
         restored.setStateInformation (saved.getData(), (int) saved.getSize());
-        EXPECT_EQ (restored.presetName, c.restored) << c.what;
+        EXPECT_EQ (restored.getPresetName(), c.restored) << c.what;
 
         juce::MemoryBlock again;
         restored.getStateInformation (again);
@@ -266,7 +265,7 @@ TEST_F (OutsideTextTest, OddNamesSurviveStateIntoANewInstance)
         // The other ways in keep a name the writer can carry.
         Halvane2AudioProcessor named;
         named.setPresetName (c.name);
-        EXPECT_EQ (named.presetName, c.restored) << c.what;
+        EXPECT_EQ (named.getPresetName(), c.restored) << c.what;
     }
 }
 
@@ -299,7 +298,7 @@ TEST_F (OutsideTextTest, EditorSizeIsReadWithoutWrapping)
         const auto text = R"(<Halvane2PresetFile><Reload uiWidth=")" + std::string (c.text) + R"(" uiHeight=")" + c.text + R"("/></Halvane2PresetFile>)";
         const auto block = stateBlock (text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (processor.uiWidth, c.value) << c.text;
-        EXPECT_EQ (processor.uiHeight, c.value) << c.text;
+        EXPECT_EQ (processor.getUiSize().width, c.value) << c.text;
+        EXPECT_EQ (processor.getUiSize().height, c.value) << c.text;
     }
 }

@@ -134,7 +134,7 @@ TEST_F (PresetTest, EscapesTheNameAndReadsItBack)
 
     Halvane2AudioProcessor other;
     other.presetFromText (text);
-    EXPECT_EQ (other.presetName, name);
+    EXPECT_EQ (other.getPresetName(), name);
 }
 
 TEST_F (PresetTest, AppliesPresetElementsByTheReaderRules)
@@ -177,7 +177,7 @@ TEST_F (PresetTest, AppliesPresetElementsByTheReaderRules)
     {
         Halvane2AudioProcessor p;
         setNormalisedValues (p, Values { 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f });
-        p.presetName = "Before";
+        p.setPresetName ("Before");
         p.ignoreMixOnPresetLoad = c.ignoreMix;
         auto expected = normalisedValues (p);
         for (auto [tag, value] : c.changed)
@@ -189,7 +189,7 @@ TEST_F (PresetTest, AppliesPresetElementsByTheReaderRules)
         ASSERT_NE (element, nullptr) << c.what;
         p.applyPresetXml (*element);
 
-        EXPECT_EQ (p.presetName, juce::String (c.name)) << c.what;
+        EXPECT_EQ (p.getPresetName(), juce::String (c.name)) << c.what;
         for (int tag = 0; tag < kNumParameters; ++tag)
             EXPECT_FLOAT_EQ (p.getTaggedParameterNormalised (tag), expected[(size_t) tag]) << c.what << ", tag " << tag;
     }
@@ -233,11 +233,11 @@ TEST_F (PresetTest, NamesTheSavedPresetAfterTheLastSeparator)
     {
         const auto file = tempPath (c.path);
         EXPECT_TRUE (processor.savePresetFile (file)) << c.path;
-        EXPECT_EQ (processor.presetName, juce::String (c.name)) << c.path;
+        EXPECT_EQ (processor.getPresetName(), juce::String (c.name)) << c.path;
 
         Halvane2AudioProcessor reader;
         reader.presetFromFile (file);
-        EXPECT_EQ (reader.presetName, juce::String (c.name)) << c.path;
+        EXPECT_EQ (reader.getPresetName(), juce::String (c.name)) << c.path;
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F (PresetTest, SaveIntoAMissingFolderFailsButTakesTheName)
 {
     const auto file = tempPath ("missing/Plate.zelpreset");
     EXPECT_FALSE (processor.savePresetFile (file));
-    EXPECT_EQ (processor.presetName, "Plate");
+    EXPECT_EQ (processor.getPresetName(), "Plate");
     EXPECT_FALSE (file.exists());
 }
 
@@ -271,9 +271,9 @@ TEST_F (PresetTest, UnreadableFilesMarkTheNameAndKeepTheValues)
 
     for (const auto& file : { tempPath ("absent.zelpreset"), notXml, tempFolder.getFile() })
     {
-        processor.presetName = "Before";
+        processor.setPresetName ("Before");
         processor.presetFromFile (file);
-        EXPECT_EQ (processor.presetName, "Error Loading Preset") << file.getFullPathName();
+        EXPECT_EQ (processor.getPresetName(), "Error Loading Preset") << file.getFullPathName();
         EXPECT_EQ (normalisedValues (processor), kBig80s) << file.getFullPathName();
     }
 }
@@ -285,7 +285,7 @@ TEST_F (PresetTest, AForeignFileThatParsesChangesNothing)
     const auto before = normalisedValues (processor);
 
     processor.presetFromFile (file);
-    EXPECT_EQ (processor.presetName, "Default");
+    EXPECT_EQ (processor.getPresetName(), "Default");
     EXPECT_EQ (normalisedValues (processor), before);
 }
 
@@ -295,7 +295,7 @@ TEST_F (PresetTest, TextThatIsNotXmlChangesNothing)
     for (const char* text : { "", "hello", "<Halvane2PresetFile><PluginState PresetName=\"X\"/><Param Index=\"1\" Value=\"1\"/>" })
     {
         processor.presetFromText (text);
-        EXPECT_EQ (processor.presetName, "Default") << text;
+        EXPECT_EQ (processor.getPresetName(), "Default") << text;
         EXPECT_EQ (normalisedValues (processor), kBig80s) << text;
     }
 }
@@ -313,13 +313,13 @@ TEST_F (PresetTest, TextAndFileCarryThePresetToAnotherInstance)
     {
         Halvane2AudioProcessor pasted;
         pasted.presetFromText (text);
-        EXPECT_EQ (pasted.presetName, "Carried");
+        EXPECT_EQ (pasted.getPresetName(), "Carried");
         EXPECT_EQ (normalisedValues (pasted), kBig80s);
     }
 
     Halvane2AudioProcessor loaded;
     loaded.presetFromFile (file);
-    EXPECT_EQ (loaded.presetName, "Carried");
+    EXPECT_EQ (loaded.getPresetName(), "Carried");
     EXPECT_EQ (normalisedValues (loaded), kBig80s);
 }
 
@@ -328,7 +328,7 @@ TEST_F (PresetTest, TextJucesParserCannotReadSafelyIsRefused)
     // JUCE's parser would never return from some of these, read past the end of others or
     // expand entities from a DTD; all are refused before parsing.
     processor.presetFromText (juce::String::fromUTF8 ("<Halvane2PresetFile><PluginState PresetName=\"\xff\xfe\"/></Halvane2PresetFile>"));
-    EXPECT_EQ (processor.presetName, "Default");
+    EXPECT_EQ (processor.getPresetName(), "Default");
 
     const juce::String texts[] {
         R"(<Halvane2PresetFile><PluginState PresetName="X"/>&#x)",
@@ -345,13 +345,13 @@ TEST_F (PresetTest, TextJucesParserCannotReadSafelyIsRefused)
 
     for (const auto& text : texts)
     {
-        processor.presetName = "Before";
+        processor.setPresetName ("Before");
         processor.presetFromText (text);
-        EXPECT_EQ (processor.presetName, "Before") << text;
+        EXPECT_EQ (processor.getPresetName(), "Before") << text;
 
         ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), std::strlen (text.toRawUTF8())));
         processor.presetFromFile (file);
-        EXPECT_EQ (processor.presetName, "Error Loading Preset") << text;
+        EXPECT_EQ (processor.getPresetName(), "Error Loading Preset") << text;
         EXPECT_EQ (normalisedValues (processor), kBig80s) << text;
     }
 }
@@ -362,6 +362,6 @@ TEST_F (PresetTest, CommentsAndCharacterReferencesAreStillRead)
                               "<!-- one -->\n<PluginState PresetName=\"A&amp;B &#233;&#x1F600; &lt;&gt;&quot;&apos;\"/>"
                               "<Param Index=\"1\" Value=\"1\"/></Halvane2PresetFile>");
 
-    EXPECT_EQ (processor.presetName, juce::String (juce::CharPointer_UTF8 ("A&B \xc3\xa9\xf0\x9f\x98\x80 <>\"'")));
+    EXPECT_EQ (processor.getPresetName(), juce::String (juce::CharPointer_UTF8 ("A&B \xc3\xa9\xf0\x9f\x98\x80 <>\"'")));
     EXPECT_EQ (processor.getTaggedParameterNormalised (kReverbTime), 1.0f);
 }

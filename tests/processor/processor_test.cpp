@@ -35,10 +35,10 @@ TEST (Halvane2Processor, StartsWithTheDocumentedFields)
 {
     Halvane2AudioProcessor p;
 
-    EXPECT_EQ (p.presetName, "Default");
+    EXPECT_EQ (p.getPresetName(), "Default");
     EXPECT_EQ (p.presetFileTag, "Halvane2PresetFile");
-    EXPECT_EQ (p.uiWidth, 900);
-    EXPECT_EQ (p.uiHeight, 300);
+    EXPECT_EQ (p.getUiSize().width, 900);
+    EXPECT_EQ (p.getUiSize().height, 300);
     EXPECT_FALSE (p.ignoreMixOnPresetLoad);
     EXPECT_EQ (p.preparedSampleRate, 100.0);
     EXPECT_EQ (p.peakLevelLeft.load(), 0.0f);

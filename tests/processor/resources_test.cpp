@@ -139,7 +139,7 @@ TEST_F (ResourceTest, WritingTheTableGivesTheCommittedFiles)
 
         const auto file = folder.getChildFile (preset.file);
         ASSERT_TRUE (processor.savePresetFile (file)) << preset.name;
-        EXPECT_EQ (processor.presetName, preset.name);
+        EXPECT_EQ (processor.getPresetName(), preset.name);
         EXPECT_EQ (fileBytes (file), fileBytes (kResourcesDir.getChildFile (preset.file))) << preset.name;
     }
 }
@@ -153,7 +153,7 @@ TEST_F (ResourceTest, FactoryPresetsLoadAndWriteBackByteForByte)
         EXPECT_EQ (processor.getFactoryPresetName (i), preset.name);
 
         processor.loadFactoryPreset (i);
-        EXPECT_EQ (processor.presetName, preset.name);
+        EXPECT_EQ (processor.getPresetName(), preset.name);
         EXPECT_EQ (normalisedValues (processor), preset.values) << preset.name;
 
         const auto file = tempFolder.getFile().getChildFile (preset.file);
@@ -171,7 +171,7 @@ TEST_F (ResourceTest, FactoryIndexesOutsideTheTableGiveNothing)
     {
         EXPECT_EQ (processor.getFactoryPresetName (index), juce::String()) << index;
         processor.loadFactoryPreset (index);
-        EXPECT_EQ (processor.presetName, "Default") << index;
+        EXPECT_EQ (processor.getPresetName(), "Default") << index;
         EXPECT_EQ (normalisedValues (processor), before) << index;
     }
 }
@@ -183,7 +183,7 @@ TEST_F (ResourceTest, IgnoreMixKeepsOutputMixOnAFactoryLoad)
 
     processor.ignoreMixOnPresetLoad = true;
     processor.loadFactoryPreset (6);
-    EXPECT_EQ (processor.presetName, "07 - Guitar Plate");
+    EXPECT_EQ (processor.getPresetName(), "07 - Guitar Plate");
     EXPECT_EQ (processor.getTaggedParameterNormalised (kOutputMix), mixBefore);
     EXPECT_EQ (processor.getTaggedParameterNormalised (kPreDelayTime), 0.216f);
 

@@ -38,9 +38,8 @@ protected:
     void SetUp() override
     {
         setNormalisedValues (processor, kSome);
-        processor.presetName = "Before";
-        processor.uiWidth = 1200;
-        processor.uiHeight = 400;
+        processor.setPresetName ("Before");
+        processor.setUiSize (1200, 400);
     }
 
     void restore (const juce::MemoryBlock& block)
@@ -51,9 +50,9 @@ protected:
     void expectUnchanged (const std::string& what)
     {
         EXPECT_EQ (normalisedValues (processor), kSome) << what;
-        EXPECT_EQ (processor.presetName, "Before") << what;
-        EXPECT_EQ (processor.uiWidth, 1200) << what;
-        EXPECT_EQ (processor.uiHeight, 400) << what;
+        EXPECT_EQ (processor.getPresetName(), "Before") << what;
+        EXPECT_EQ (processor.getUiSize().width, 1200) << what;
+        EXPECT_EQ (processor.getUiSize().height, 400) << what;
     }
 };
 
@@ -69,9 +68,9 @@ TEST_F (StateTest, RestoresIntoANewInstanceAndSavesTheSameBytes)
     Halvane2AudioProcessor restored;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (normalisedValues (restored), kSome);
-    EXPECT_EQ (restored.presetName, "Before");
-    EXPECT_EQ (restored.uiWidth, 1200);
-    EXPECT_EQ (restored.uiHeight, 400);
+    EXPECT_EQ (restored.getPresetName(), "Before");
+    EXPECT_EQ (restored.getUiSize().width, 1200);
+    EXPECT_EQ (restored.getUiSize().height, 400);
     EXPECT_FALSE (restored.ignoreMixOnPresetLoad);
 
     juce::MemoryBlock again;
@@ -145,10 +144,10 @@ TEST_F (StateTest, LengthBeyondTheDataIsCutToTheData)
 {
     restore (stateBlock (kPresetWithReload, 100000));
 
-    EXPECT_EQ (processor.presetName, "Restored");
+    EXPECT_EQ (processor.getPresetName(), "Restored");
     EXPECT_EQ (processor.getTaggedParameterNormalised (kReverbTime), 1.0f);
-    EXPECT_EQ (processor.uiWidth, 600);
-    EXPECT_EQ (processor.uiHeight, 200);
+    EXPECT_EQ (processor.getUiSize().width, 600);
+    EXPECT_EQ (processor.getUiSize().height, 200);
 }
 
 TEST_F (StateTest, EditorSizeFollowsTheReloadElementAlone)
@@ -178,9 +177,9 @@ TEST_F (StateTest, EditorSizeFollowsTheReloadElementAlone)
         SetUp();
         restore (stateBlock (c.text));
 
-        EXPECT_EQ (processor.uiWidth, c.width) << c.what;
-        EXPECT_EQ (processor.uiHeight, c.height) << c.what;
-        EXPECT_EQ (processor.presetName, c.presetApplied ? "Restored" : "Before") << c.what;
+        EXPECT_EQ (processor.getUiSize().width, c.width) << c.what;
+        EXPECT_EQ (processor.getUiSize().height, c.height) << c.what;
+        EXPECT_EQ (processor.getPresetName(), c.presetApplied ? "Restored" : "Before") << c.what;
         EXPECT_EQ (processor.getTaggedParameterNormalised (kReverbTime), c.presetApplied ? 1.0f : kSome[kReverbTime]) << c.what;
     }
 }

@@ -151,3 +151,83 @@ TEST (Concurrency, TwoInstancesPreparingAtOnceEachSoundAsAlone)
     }
 }
 } // namespace
+
+// A host saves the state on a worker thread (autosave, undo) while the user restores one of two
+// states on another and the presets browser copies and pastes on a third. Every state saved is
+// one whole state of the two: its name whole, and the Size that came with that name.
+TEST (Concurrency, StateSavedWhileAnotherIsRestoredIsOneWholeState)
+{
+#if defined(__SANITIZE_THREAD__)
+    constexpr int rounds = 300;
+#else
+    constexpr int rounds = 2000;
+#endif
+    struct Whole
+    {
+        juce::String name;
+        float size;
+        juce::MemoryBlock state;
+    };
+    Whole wholes[2] { { juce::String::repeatedString ("A", 200), 0.125f, {} }, { juce::String::repeatedString ("B", 300), 0.875f, {} } };
+    for (auto& w : wholes)
+    {
+        Halvane2AudioProcessor source;
+        source.setPresetName (w.name);
+        source.getTaggedParameter (kSize)->setValue (w.size);
+        source.getStateInformation (w.state);
+    }
+
+    Halvane2AudioProcessor p;
+    prepare (p, 48000.0, 256);
+    p.setStateInformation (wholes[0].state.getData(), (int) wholes[0].state.getSize());
+    std::atomic<bool> stop { false };
+    std::atomic<int> broken { 0 };
+
+    std::thread audio ([&] {
+        auto block = noise (2, 256, 0.5f);
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            auto copy = block;
+            p.processBlock (copy, midi);
+        }
+    });
+
+    std::thread restore ([&] {
+        for (int i = 0; ! stop; ++i)
+            p.setStateInformation (wholes[i & 1].state.getData(), (int) wholes[i & 1].state.getSize());
+    });
+
+    std::thread browser ([&] {
+        juce::String text;
+        while (! stop)
+        {
+            p.presetToText (text);
+            p.presetFromText (text);
+        }
+    });
+
+    for (int r = 0; r < rounds; ++r)
+    {
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        const auto* named = xml != nullptr ? xml->getChildByName ("PluginState") : nullptr;
+        const auto name = named != nullptr ? named->getStringAttribute ("PresetName") : juce::String();
+        float size = -1.0f;
+        if (xml != nullptr)
+            for (auto* param : xml->getChildWithTagNameIterator ("Param"))
+                if (param->getIntAttribute ("Index") == kSize)
+                    size = (float) param->getDoubleAttribute ("Value");
+
+        const bool whole = (name == wholes[0].name && size == wholes[0].size) || (name == wholes[1].name && size == wholes[1].size);
+        if (! whole && broken++ < 3)
+            ADD_FAILURE() << "round " << r << ": a state named " << name.length() << " characters from " << name.substring (0, 1)
+                          << " with Size " << size;
+    }
+
+    stop = true;
+    for (auto* t : { &audio, &restore, &browser })
+        t->join();
+    EXPECT_EQ (broken.load(), 0);
+}

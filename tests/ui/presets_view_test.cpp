@@ -236,7 +236,7 @@ TEST_F (PresetsViewTest, UserListShowsPresetFilesByUpperCaseNameWithTheirPresetN
     clickRow (3);
     EXPECT_EQ (v.selectedRow, 3);
     EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (kSize), 0.125f);
-    EXPECT_EQ (processor.presetName, "");
+    EXPECT_EQ (processor.getPresetName(), "");
 
     // Back to the factory list; the user files stay as the last listing left them.
     press (*v.factoryButton);
@@ -251,7 +251,7 @@ TEST_F (PresetsViewTest, RowClicksApplyPresets)
 
     // Factory rows.
     clickRow (3);
-    EXPECT_EQ (processor.presetName, processor.getFactoryPresetName (3));
+    EXPECT_EQ (processor.getPresetName(), processor.getFactoryPresetName (3));
     EXPECT_EQ (v.selectedRow, 3);
     Halvane2AudioProcessor reference;
     reference.loadFactoryPreset (3);
@@ -262,7 +262,7 @@ TEST_F (PresetsViewTest, RowClicksApplyPresets)
     writePreset ("Mine.zelpreset", "Mine", 0.375f);
     showUserList();
     clickRow (0);
-    EXPECT_EQ (processor.presetName, "Mine");
+    EXPECT_EQ (processor.getPresetName(), "Mine");
     EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (kSize), 0.375f);
 
     // A file gone since the listing, and the placeholder row of an empty folder, load nothing.
@@ -271,14 +271,14 @@ TEST_F (PresetsViewTest, RowClicksApplyPresets)
     writePreset ("Other.zelpreset", "Other", 0.875f);
     ASSERT_TRUE (presetFolder.getChildFile ("Other.zelpreset").deleteFile());
     clickRow (0);
-    EXPECT_EQ (processor.presetName, "Error Loading Preset");
+    EXPECT_EQ (processor.getPresetName(), "Error Loading Preset");
     EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (kSize), sizeBefore);
 
     v.refreshPresetList();
     ASSERT_EQ (v.presetNames, juce::StringArray ("No User Presets"));
-    processor.presetName = "Something";
+    processor.setPresetName ("Something");
     clickRow (0);
-    EXPECT_EQ (processor.presetName, "Error Loading Preset");
+    EXPECT_EQ (processor.getPresetName(), "Error Loading Preset");
     EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (kSize), sizeBefore);
 }
 
@@ -287,18 +287,18 @@ TEST_F (PresetsViewTest, ClickWhoseReleaseMovedAppliesNothing)
     auto& v = open();
     clickRow (5);
     v.selectedRow = 0;
-    processor.presetName = "Marker";
+    processor.setPresetName ("Marker");
     const auto size = processor.getTaggedParameterNormalised (kSize);
     processor.setTaggedParameterNotifyingHost (kSize, 0.01f);
 
     // Pressed on the selected row and released two pixels further: not a click.
     window->click (rowCentre (5), rowCentre (5) + juce::Point<float> (2.0f, 0.0f));
-    EXPECT_EQ (processor.presetName, "Marker");
+    EXPECT_EQ (processor.getPresetName(), "Marker");
     EXPECT_EQ (v.selectedRow, 0);
     EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (kSize), 0.01f);
 
     window->click (rowCentre (5));
-    EXPECT_EQ (processor.presetName, processor.getFactoryPresetName (5));
+    EXPECT_EQ (processor.getPresetName(), processor.getFactoryPresetName (5));
     EXPECT_EQ (v.selectedRow, 5);
     EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (kSize), size);
 }
@@ -326,7 +326,7 @@ TEST_F (PresetsViewTest, TheCurrentPresetsRowIsRedByExactName)
         SCOPED_TRACE (juce::String (c.presetName) + " row " + juce::String (c.row));
         if (c.userList != (v.listMode == 0))
             press (c.userList ? *v.userButton : *v.factoryButton);
-        processor.presetName = c.presetName;
+        processor.setPresetName (c.presetName);
         v.selectedRow = -1;
 
         EXPECT_EQ (rowFill (c.row), c.red ? kAccent : kPanel);
@@ -347,15 +347,15 @@ TEST_F (PresetsViewTest, DeleteAsksFirstAndOnlyForTheCurrentUserPreset)
 
     showUserList();
     clickRow (1);
-    ASSERT_EQ (processor.presetName, "Lose");
+    ASSERT_EQ (processor.getPresetName(), "Lose");
 
     // The selected row is not the current preset any more.
-    processor.presetName = "Changed";
+    processor.setPresetName ("Changed");
     press (*v.deleteButton);
     EXPECT_FALSE (v.confirmingDelete);
 
     // CANCEL keeps the file.
-    processor.presetName = "Lose";
+    processor.setPresetName ("Lose");
     press (*v.deleteButton);
     EXPECT_TRUE (v.confirmingDelete);
     press (*v.cancelButton);
@@ -433,12 +433,12 @@ TEST_F (PresetsViewTest, SaveWritesTheTypedNameAndCloses)
 
     EXPECT_FALSE (isOpen());
     EXPECT_FALSE (v.enteringSaveName);
-    EXPECT_EQ (processor.presetName, "My Plate");
+    EXPECT_EQ (processor.getPresetName(), "My Plate");
     EXPECT_EQ (host.count, 1);
     EXPECT_EQ (namesIn (presetFolder), juce::StringArray ("My Plate.zelpreset"));
     Halvane2AudioProcessor reader;
     reader.presetFromFile (presetFolder.getChildFile ("My Plate.zelpreset"));
-    EXPECT_EQ (reader.presetName, "My Plate");
+    EXPECT_EQ (reader.getPresetName(), "My Plate");
     EXPECT_FLOAT_EQ (reader.getTaggedParameterNormalised (kSize), 0.25f);
 
     // The same name again, through COMMIT: overwritten without asking.
@@ -457,7 +457,7 @@ TEST_F (PresetsViewTest, SaveWritesTheTypedNameAndCloses)
     type ("v1.2 Plate.old");
     pressReturn();
     EXPECT_FALSE (isOpen());
-    EXPECT_EQ (processor.presetName, "v1.2 Plate.old");
+    EXPECT_EQ (processor.getPresetName(), "v1.2 Plate.old");
     EXPECT_EQ (namesIn (presetFolder), juce::StringArray ("My Plate.zelpreset", "v1.2 Plate.old.zelpreset"));
 
     auto& listed = open();
@@ -475,7 +475,7 @@ TEST_F (PresetsViewTest, NamesThatLeaveTheFolderOrHideInItAreRefused)
                               ".Hidden", ".zelpreset", "..Two" })
     {
         SCOPED_TRACE (name);
-        processor.presetName = "Before";
+        processor.setPresetName ("Before");
         auto& v = open();
         press (*v.saveButton);
         type (name);
@@ -485,7 +485,7 @@ TEST_F (PresetsViewTest, NamesThatLeaveTheFolderOrHideInItAreRefused)
         EXPECT_TRUE (isOpen());
         EXPECT_TRUE (v.enteringSaveName);
         EXPECT_TRUE (v.presetNameEditor->isVisible());
-        EXPECT_EQ (processor.presetName, "Before");
+        EXPECT_EQ (processor.getPresetName(), "Before");
         EXPECT_EQ (namesIn (outside), juce::StringArray ("Presets"));
         EXPECT_FALSE (juce::File ("/tmp/Absolute.zelpreset").exists());
     }
@@ -530,7 +530,7 @@ TEST_F (PresetsViewTest, AFailedSaveKeepsTheNameAndWhatWasThere)
 
         auto& v = open();
         clickRow (4);
-        const auto before = processor.presetName;
+        const auto before = processor.getPresetName();
         ASSERT_EQ (before, processor.getFactoryPresetName (4));
 
         press (*v.saveButton);
@@ -540,7 +540,7 @@ TEST_F (PresetsViewTest, AFailedSaveKeepsTheNameAndWhatWasThere)
 
         EXPECT_TRUE (isOpen());
         EXPECT_TRUE (v.enteringSaveName);
-        EXPECT_EQ (processor.presetName, before);
+        EXPECT_EQ (processor.getPresetName(), before);
         EXPECT_EQ (namesIn (presetFolder.isDirectory() ? presetFolder : tempFolder.getFile()), c.entriesAfter);
         EXPECT_FALSE (presetFolder.getChildFile ("Plate.zelpreset").existsAsFile());
     }
@@ -619,7 +619,7 @@ TEST_F (PresetsViewTest, CopyAndPasteGoThroughTheSystemClipboard)
     paintPending();
     ASSERT_EQ (v.selectedRow, 2);
     press (*v.pasteButton);
-    EXPECT_EQ (processor.presetName, other.presetName);
+    EXPECT_EQ (processor.getPresetName(), other.getPresetName());
     for (int tag = 0; tag < kNumParameters; ++tag)
         EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (tag), other.getTaggedParameterNormalised (tag)) << tag;
     EXPECT_EQ (host.count, 1);
@@ -636,11 +636,11 @@ TEST_F (PresetsViewTest, CopyAndPasteGoThroughTheSystemClipboard)
     {
         SCOPED_TRACE (junk);
         const auto before = processor.getTaggedParameterNormalised (kSize);
-        const auto name = processor.presetName;
+        const auto name = processor.getPresetName();
         juce::SystemClipboard::copyTextToClipboard (juce::String::fromUTF8 (junk));
         const int count = host.count;
         press (*v.pasteButton);
-        EXPECT_EQ (processor.presetName, name);
+        EXPECT_EQ (processor.getPresetName(), name);
         EXPECT_FLOAT_EQ (processor.getTaggedParameterNormalised (kSize), before);
         EXPECT_EQ (host.count, count + 1);
         EXPECT_TRUE (isOpen());

@@ -475,6 +475,78 @@ TEST (Vst2RawHost, CarelessCallsAreSurvived)
                 << c.name << " through " << entryName;
 }
 
+// The state block the effect saved with another preset name in its document: "VC2!", the
+// document's length with its terminator, the document.
+std::vector<char> withPresetName (const std::vector<char>& state, const std::string& name)
+{
+    std::string document (state.begin() + 8, state.end());
+    document.resize (std::strlen (document.c_str()));
+    const std::string attribute = "PresetName=\"";
+    const auto at = document.find (attribute);
+    if (at == std::string::npos)
+        return {};
+    const auto end = document.find ('"', at + attribute.size());
+    document.replace (at + attribute.size(), end - at - attribute.size(), name);
+    std::vector<char> result (state.begin(), state.begin() + 4);
+    const auto length = (std::uint32_t) document.size() + 1;
+    for (int i = 0; i < 4; ++i)
+        result.push_back ((char) ((length >> (8 * i)) & 0xff));
+    result.insert (result.end(), document.begin(), document.end());
+    result.push_back (0);
+    return result;
+}
+
+// The preset name in a saved state, or "(broken)" when the block is not one whole document.
+std::string presetNameOf (const char* chunk, std::intptr_t size)
+{
+    if (chunk == nullptr || size < 8 || std::memcmp (chunk, "VC2!", 4) != 0)
+        return "(broken)";
+    const std::string document (chunk + 8, chunk + size);
+    const std::string attribute = "PresetName=\"";
+    const auto at = document.find (attribute);
+    const auto end = at == std::string::npos ? at : document.find ('"', at + attribute.size());
+    if (end == std::string::npos || document.find ("</Halvane2PresetFile>") == std::string::npos)
+        return "(broken)";
+    return document.substr (at + attribute.size(), end - at - attribute.size());
+}
+
+// A host saves the state (effGetChunk) on a worker thread while the user restores one of two
+// (effSetChunk) on another: each chunk saved is one whole document whose name is one of the two.
+TEST (Vst2RawHost, ChunkSavedWhileAnotherIsRestoredIsOneWholeState)
+{
+    Session session;
+    ASSERT_NE (session.effect, nullptr);
+    void* chunk = nullptr;
+    const auto size = session.dispatch (opGetChunk, 0, 0, &chunk);
+    ASSERT_GT (size, 8);
+    const std::vector<char> saved ((const char*) chunk, (const char*) chunk + size);
+    const std::string names[2] { std::string (200, 'A'), std::string (300, 'B') };
+    const std::vector<char> states[2] { withPresetName (saved, names[0]), withPresetName (saved, names[1]) };
+    ASSERT_FALSE (states[0].empty());
+
+    session.dispatch (opSetChunk, 0, (std::intptr_t) states[0].size(), const_cast<char*> (states[0].data()));
+    constexpr int rounds = 2000;
+    std::atomic<bool> stop { false };
+    std::thread restore ([&] {
+        for (int i = 0; ! stop; ++i)
+            session.dispatch (opSetChunk, 0, (std::intptr_t) states[i & 1].size(), const_cast<char*> (states[i & 1].data()));
+    });
+
+    int broken = 0;
+    for (int r = 0; r < rounds; ++r)
+    {
+        void* data = nullptr;
+        const auto bytes = session.dispatch (opGetChunk, 0, 0, &data);
+        const auto name = presetNameOf ((const char*) data, bytes);
+        if (name != names[0] && name != names[1] && broken++ < 3)
+            ADD_FAILURE() << "round " << r << ": a state named " << name.size() << " characters: " << name.substr (0, 20);
+    }
+    stop = true;
+    restore.join();
+    takeCalls();
+    EXPECT_EQ (broken, 0);
+}
+
 // The editor's rectangle as effEditGetRect answers it.
 struct RawRect
 {

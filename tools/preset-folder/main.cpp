@@ -37,7 +37,7 @@ int main (int argc, char* argv[])
     }
 
     std::cout << "folder " << folder.getFullPathName() << "\n";
-    if (! file.existsAsFile() || processor.presetName != name)
+    if (! file.existsAsFile() || processor.getPresetName() != name)
     {
         std::cerr << "the browser did not save " << file.getFullPathName() << "\n";
         return 1;
