@@ -46,7 +46,7 @@ driver="$tests/tests/e2e/released_view_driver"
 module="$(realpath "$bundle")/Contents/x86_64-linux/Halvane2.so"
 for sequence in rules leaked forgotten late-removed; do
     echo "check-vst3-asan: released_view_driver vst3 $sequence"
-    if ! xvfb-run -a env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" "$driver" vst3 "$module" "$sequence" >"$log" 2>    if ! LD_PRELOAD="$(gcc -print-file-name=libasan.so)" xvfb-run -a "$driver" vst3 "$module" "$sequence" >"$log" 2>&1 \1 \
+    if ! xvfb-run -a env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" "$driver" vst3 "$module" "$sequence" >"$log" 2>&1 \
         || grep -q 'Sanitizer' "$log"; then
         cat "$log" >&2
         echo "check-vst3-asan: FAILED: released_view_driver vst3 $sequence" >&2

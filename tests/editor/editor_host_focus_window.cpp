@@ -120,7 +120,7 @@ TEST_F (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
     xdotool ("type Cd");
     EXPECT_TRUE (eventually ([this] { return nameField()->getText() == "Cd"; })) << nameField()->getText();
     xdotool ("key Return");
-    EXPECT_TRUE (eventually ([this] { return processor.presetName == "Cd"; })) << processor.presetName;
+    EXPECT_TRUE (eventually ([this] { return processor.getPresetName() == "Cd"; })) << processor.getPresetName();
     EXPECT_TRUE (hostHasFocus());
     xdotool ("key space");
     EXPECT_EQ (hostKeys(), "space");
