@@ -116,6 +116,7 @@ private:
     void buildEngine();
     void applyParameter (int tag);
     void applyRolloff();
+    void holdModulatedDiffusersToTheirLayout (float rate);
     void holdTankDiffusersToTheirLayout();
     void applyPendingParameterChanges();
     // Clears every sample and filter memory of the engine (for a tank found non-finite).

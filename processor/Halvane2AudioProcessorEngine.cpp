@@ -56,6 +56,11 @@ float belowLayoutRate (float rate)
     return std::min (1.0f, rate / kLayoutRate);
 }
 
+// A diffuser's ring at construction, in samples, at every rate; above kHighestTestedLayoutRate
+// the modulated diffusers' ring grows with the rate (see holdModulatedDiffusersToTheirLayout).
+constexpr int kDiffuserCapacity = 4000;
+constexpr float kHighestTestedLayoutRate = 192000.0f;
+
 constexpr float kInputLowPassHz = 12000.0f;
 constexpr float kShelfCornerHz = 1000.0f;
 
@@ -210,6 +215,7 @@ void Halvane2AudioProcessor::updateSampleRate()
     const float r = (float) juce::jlimit (kLowestEngineRate, kHighestEngineRate, rate);
     zelsp_set_sample_rate (r);
 
+    holdModulatedDiffusersToTheirLayout (r);
     for (auto* block : diffusersDampersAndDelays())
         block->set_sample_rate (r);
 
@@ -225,6 +231,21 @@ void Halvane2AudioProcessor::updateSampleRate()
 
     applyRolloff();
     holdTankDiffusersToTheirLayout();
+}
+
+void Halvane2AudioProcessor::holdModulatedDiffusersToTheirLayout (float rate)
+{
+    // A modulated diffuser feeds back its previous sample's output, so near Nyquist it gains up
+    // to (1 + g) / (1 - g) (9 at Diffusion High) and the tank lives only because the swept delay
+    // keeps moving that gain about faster than the diffuser's comb (length / (1 - g) samples)
+    // can build it. Its 4000 samples hold 21 ms at 192 kHz but 5 ms at 768 kHz, where Size's
+    // lengths (3 to 37 ms) are refused, the short length kept builds the comb in a few ms and the
+    // tail grows from 384 kHz. Above 192 kHz the ring holds what it holds at 44.1 kHz (91 ms), so
+    // every length is taken as there; up to 192 kHz it keeps its 4000 samples.
+    const int capacity = rate > kHighestTestedLayoutRate ? (int) std::ceil (kDiffuserCapacity * (double) rate / kLayoutRate)
+                                                         : kDiffuserCapacity;
+    for (auto* m : { &modDiffuserA, &modDiffuserB })
+        m->set_capacity (capacity); // no-op when unchanged; clears the ring otherwise
 }
 
 void Halvane2AudioProcessor::holdTankDiffusersToTheirLayout()

@@ -70,8 +70,8 @@ std::vector<Setting> grid()
 }
 
 // Runs f over every setting on a few threads (each processor is independent) and returns the results in order.
-template <typename F>
-std::vector<double> forEverySetting (const std::vector<Setting>& settings, F f)
+template <typename T, typename F>
+std::vector<double> forEverySetting (const std::vector<T>& settings, F f)
 {
     const size_t workers = std::clamp<size_t> (std::thread::hardware_concurrency() / 2, 1, 4);
     std::vector<double> results (settings.size());
@@ -115,4 +115,73 @@ TEST (LowRateDecay, EverySettingDiesAwayNearlyAsFastAsAt44100Hz)
                 << describe (settings[i]) << " at " << r << " Hz: " << falls[i] << " dB against " << reference[i] << " dB at 44.1 kHz";
         }
     }
+}
+
+namespace
+{
+// Levels in dB (both channels, 0.5 s windows) at the given seconds after a 0.1 s burst of noise,
+// rendered a second at a time so that long tails at high rates stay small in memory.
+std::vector<double> levelsAt (const Setting& s, double rate, const std::vector<int>& seconds)
+{
+    Halvane2AudioProcessor p;
+    setPlain (p, kReverbTime, 9.9f);
+    setPlain (p, kSize, s.size);
+    setPlain (p, kLowContour, s.lowContour);
+    setPlain (p, kHighContour, s.highContour);
+    setPlain (p, kRolloff, s.rolloff);
+    setPlain (p, kDiffusion, s.diffusion);
+    setPlain (p, kOutputMix, 100.0f);
+    prepare (p, rate, 512);
+
+    const int second = (int) rate, burst = (int) (0.1 * rate);
+    std::vector<double> levels;
+    for (int t = 0; t <= seconds.back(); ++t)
+    {
+        auto signal = silence (2, second);
+        if (t == 0)
+        {
+            const auto noiseBurst = noise (2, burst, 0.1f, 3);
+            for (int ch = 0; ch < 2; ++ch)
+                signal.copyFrom (ch, 0, noiseBurst, ch, 0, burst);
+        }
+        const auto out = run (p, signal, 512);
+        if (std::find (seconds.begin(), seconds.end(), t) != seconds.end())
+            levels.push_back (levelDb (out, 0, second / 2));
+    }
+    return levels;
+}
+
+// The tank's floor (its alternating 1e-12 guard against denormals, built up by the loop) lies near
+// -216 dB; a tail below this has died.
+constexpr double kDeadDb = -200.0;
+} // namespace
+
+// Above 192 kHz the part of the tail that lasts longest lies near Nyquist: the audible part falls
+// away within a few seconds, what is left falls about 1 dB/s at these settings. Before the
+// modulated diffusers' ring grew with the rate, Size refused their lengths from 384 kHz up and,
+// from about 6 s on, the tail grew by 0.7 dB/s (384 kHz) to 3 dB/s (705.6 kHz). The worst
+// settings only: 20 s of tail at 768 kHz for the whole grid would take minutes.
+TEST (HighRateDecay, TheLongestLastingSettingsDieAwayAbove192kHz)
+{
+    std::vector<Setting> settings;
+    for (float size : { 31.8f, 60.0f, 99.0f }) // normalised 0.314, 0.6 and 1
+        for (float lowContour : { 0.0f, 1.0f })
+            settings.push_back ({ size, lowContour, 2.0f, 2.0f, 2.0f });
+
+    const double rates[] = { 256000.0, 352800.0, 384000.0, 512000.0, 705600.0, 768000.0 };
+    struct Case { Setting setting; double rate; };
+    std::vector<Case> cases;
+    for (const auto& r : rates)
+        for (const auto& s : settings)
+            cases.push_back ({ s, r });
+
+    // The fall from 6 s to 20 s; a tail that has reached the floor by 20 s counts as kFloorFall.
+    const auto falls = forEverySetting (cases, [] (const Case& c) {
+        const auto levels = levelsAt (c.setting, c.rate, { 6, 20 });
+        return levels[1] < kDeadDb ? kFloorFall : levels[0] - levels[1];
+    });
+
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_GE (falls[i], 7.0) // 0.5 dB/s
+            << describe (cases[i].setting) << " at " << cases[i].rate << " Hz: " << falls[i] << " dB from 6 s to 20 s";
 }
