@@ -13,6 +13,7 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
 #include "Vst2Interface.h"
+#include "Vst3TestHost.h"
 
 #include <X11/Xlib.h>
 
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,21 +41,8 @@ void stage (const char* what)
 // Without one, JUCE serves its messages on a thread of its own, and that thread and the host's
 // calls into the view share one X connection: now and then a call waits for a reply forever.
 // Every resizeView is checked against the view the host was given.
-struct HostFrame : public IPlugFrame, public Linux::IRunLoop
+struct HostFrame : halvane2test::Vst3RunLoopFrame
 {
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-            *obj = static_cast<IPlugFrame*> (this);
-        else if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-            *obj = static_cast<Linux::IRunLoop*> (this);
-        else
-            return (*obj = nullptr), kNoInterface;
-        return kResultOk;
-    }
-    uint32 PLUGIN_API addRef() override { return 1000; }
-    uint32 PLUGIN_API release() override { return 1000; }
-
     tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* newSize) override
     {
         ++resizes;
@@ -64,58 +51,8 @@ struct HostFrame : public IPlugFrame, public Linux::IRunLoop
         return kResultTrue;
     }
 
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        handlers.push_back ({ handler, fd });
-        return kResultTrue;
-    }
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; }),
-                        handlers.end());
-        return kResultTrue;
-    }
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval) override
-    {
-        timers.push_back (handler);
-        return kResultTrue;
-    }
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-    {
-        timers.erase (std::remove (timers.begin(), timers.end(), handler), timers.end());
-        return kResultTrue;
-    }
-
-    // Serves the registered descriptors and timers (every 10 ms) for a while.
-    void run (std::chrono::milliseconds duration)
-    {
-        const auto end = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            std::vector<pollfd> fds;
-            for (auto& h : handlers)
-                fds.push_back ({ h.second, POLLIN, 0 });
-            poll (fds.data(), fds.size(), 10);
-            // A callback may register or remove handlers: serve a copy, skipping removed ones.
-            const auto served = handlers;
-            for (size_t i = 0; i < fds.size() && i < served.size(); ++i)
-                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (served[i].first))
-                    served[i].first->onFDIsSet (served[i].second);
-            for (auto* timer : std::vector<Linux::ITimerHandler*> (timers))
-                if (std::find (timers.begin(), timers.end(), timer) != timers.end())
-                    timer->onTimer();
-        }
-    }
-
-    bool isRegistered (Linux::IEventHandler* handler) const
-    {
-        return std::any_of (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; });
-    }
-
     IPlugView* view = nullptr;
     int resizes = 0, foreignResizes = 0;
-    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
-    std::vector<Linux::ITimerHandler*> timers;
 };
 
 HostFrame hostFrame;

@@ -3,9 +3,9 @@
 // results that say what happened, and messages and values that JUCE's client would take as given.
 #include "HostileStates.h"
 #include "Vst3Module.h"
+#include "Vst3TestHost.h"
 
 #include <X11/Xlib.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,41 +104,6 @@ private:
     size_t capacity;
     Reading reading;
     size_t position = 0;
-};
-
-// One change of one parameter, as a host's parameter changes for a block.
-class OneChange : public Vst::IParameterChanges, public Vst::IParamValueQueue
-{
-public:
-    OneChange (Vst::ParamID idToChange, Vst::ParamValue valueToSet) : id (idToChange), value (valueToSet) {}
-
-    int32 PLUGIN_API getParameterCount() override { return 1; }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return index == 0 ? this : nullptr; }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
-
-    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    int32 PLUGIN_API getPointCount() override { return 1; }
-    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
-    {
-        if (index != 0)
-            return kResultFalse;
-        sampleOffset = 0;
-        pointValue = value;
-        return kResultOk;
-    }
-    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
-
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    Vst::ParamID id;
-    Vst::ParamValue value;
 };
 
 // A message without an attribute list.
@@ -486,7 +451,7 @@ TEST (Vst3HostCalls, BlocksLongerThanAnnouncedSoundAsTheAnnouncedBlocksWould)
                 EXPECT_EQ (playing.processor->setupProcessing (setup), c.setWhileActive > 0 ? kResultOk : kResultFalse);
             }
 
-            OneChange change (1, 0.9);
+            Vst3OneChange change (1, 0.9);
             for (int b = 0; b < numBlocks; ++b)
             {
                 const int blockStart = b * c.blockLength;
@@ -996,21 +961,8 @@ TEST (Vst3HostCalls, AHugeMaximumBlockIsSetUpWithinBoundedMemory)
 
 // A Linux host's frame for plug-in views, with the run loop on the host's thread; it records the
 // sizes the view asks for.
-struct ViewFrame : public IPlugFrame, public Linux::IRunLoop
+struct ViewFrame : Vst3RunLoopFrame
 {
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (sameId (iid, IPlugFrame::iid) || sameId (iid, FUnknown::iid))
-            *obj = static_cast<IPlugFrame*> (this);
-        else if (sameId (iid, Linux::IRunLoop::iid))
-            *obj = static_cast<Linux::IRunLoop*> (this);
-        else
-            return (*obj = nullptr), kNoInterface;
-        return kResultOk;
-    }
-    uint32 PLUGIN_API addRef() override { return 1000; }
-    uint32 PLUGIN_API release() override { return 1000; }
-
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
     {
         if (newSize == nullptr)
@@ -1020,51 +972,7 @@ struct ViewFrame : public IPlugFrame, public Linux::IRunLoop
         return kResultTrue;
     }
 
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        handlers.push_back ({ handler, fd });
-        return kResultTrue;
-    }
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; }), handlers.end());
-        return kResultTrue;
-    }
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval) override
-    {
-        timers.push_back (handler);
-        return kResultTrue;
-    }
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-    {
-        timers.erase (std::remove (timers.begin(), timers.end(), handler), timers.end());
-        return kResultTrue;
-    }
-
-    // Serves the registered descriptors and timers (every 10 ms) for a while.
-    void run (std::chrono::milliseconds duration)
-    {
-        const auto end = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            const auto served = handlers;
-            std::vector<pollfd> fds;
-            for (auto& h : served)
-                fds.push_back ({ h.second, POLLIN, 0 });
-            poll (fds.data(), fds.size(), 10);
-            for (size_t i = 0; i < fds.size(); ++i)
-                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0
-                    && std::any_of (handlers.begin(), handlers.end(), [&] (auto& h) { return h.first == served[i].first; }))
-                    served[i].first->onFDIsSet (served[i].second);
-            for (auto* timer : std::vector<Linux::ITimerHandler*> (timers))
-                if (std::find (timers.begin(), timers.end(), timer) != timers.end())
-                    timer->onTimer();
-        }
-    }
-
     std::vector<ViewRect> asked;
-    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
-    std::vector<Linux::ITimerHandler*> timers;
 };
 
 // The open editor given a content scale factor, in a process of its own: exits 0 when the call

@@ -5,6 +5,7 @@
 // thread and plays blocks on another, as Linux hosts do; the pointer is moved and pressed through
 // XTest, as a person would, so the test needs the display to itself (it runs serially).
 #include "Vst3Module.h"
+#include "Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
-#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,75 +67,10 @@ private:
     }
 };
 
-// The frame of a Linux host's plug-in window: its run loop serves the plug-in's descriptors and
-// timers on the host's thread, which JUCE then takes for its message thread.
-class RunLoopFrame : public IPlugFrame, public Linux::IRunLoop
+// The plug-in window's frame, its timers served every 5 ms.
+struct RunLoopFrame : Vst3RunLoopFrame
 {
-public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-            *obj = static_cast<IPlugFrame*> (this);
-        else if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-            *obj = static_cast<Linux::IRunLoop*> (this);
-        else
-            return (*obj = nullptr), kNoInterface;
-        return kResultOk;
-    }
-    uint32 PLUGIN_API addRef() override { return 1000; }
-    uint32 PLUGIN_API release() override { return 1000; }
-
-    tresult PLUGIN_API resizeView (IPlugView*, ViewRect*) override { return kResultTrue; }
-
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        handlers.push_back ({ handler, fd });
-        return kResultTrue;
-    }
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; }), handlers.end());
-        return kResultTrue;
-    }
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval) override
-    {
-        timers.push_back (handler);
-        return kResultTrue;
-    }
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-    {
-        timers.erase (std::remove (timers.begin(), timers.end(), handler), timers.end());
-        return kResultTrue;
-    }
-
-    // Serves the descriptors and the timers (every 5 ms) for a while.
-    void run (int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            std::vector<pollfd> fds;
-            for (auto& h : handlers)
-                fds.push_back ({ h.second, POLLIN, 0 });
-            poll (fds.data(), fds.size(), 5);
-            const auto served = handlers;
-            for (size_t i = 0; i < fds.size() && i < served.size(); ++i)
-                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (served[i].first))
-                    served[i].first->onFDIsSet (served[i].second);
-            for (auto* timer : std::vector<Linux::ITimerHandler*> (timers))
-                if (std::find (timers.begin(), timers.end(), timer) != timers.end())
-                    timer->onTimer();
-        }
-    }
-
-private:
-    bool isRegistered (Linux::IEventHandler* handler) const
-    {
-        return std::any_of (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; });
-    }
-
-    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
-    std::vector<Linux::ITimerHandler*> timers;
+    RunLoopFrame() : Vst3RunLoopFrame (5) {}
 };
 
 // A host's stream over bytes in memory.
@@ -183,39 +118,6 @@ public:
 
     std::vector<char> bytes;
     size_t position = 0;
-};
-
-// One point of one parameter in a block, as a host's automation lane plays it.
-class OnePoint : public Vst::IParameterChanges, public Vst::IParamValueQueue
-{
-public:
-    OnePoint (Vst::ParamID idToChange, Vst::ParamValue valueToSet) : id (idToChange), value (valueToSet) {}
-
-    int32 PLUGIN_API getParameterCount() override { return 1; }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return index == 0 ? this : nullptr; }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
-    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    int32 PLUGIN_API getPointCount() override { return 1; }
-    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
-    {
-        if (index != 0)
-            return kResultFalse;
-        sampleOffset = 0;
-        pointValue = value;
-        return kResultOk;
-    }
-    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1000; }
-    uint32 PLUGIN_API release() override { return 1000; }
-
-private:
-    Vst::ParamID id;
-    Vst::ParamValue value;
 };
 
 // Where the controls lie in the editor at 900 x 300.
@@ -292,7 +194,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
             input.numChannels = output.numChannels = 2;
             input.channelBuffers32 = ins;
             output.channelBuffers32 = outs;
-            OnePoint point (id, value);
+            Vst3OneChange point (id, value);
             Vst::ProcessData data {};
             data.processMode = Vst::kRealtime;
             data.symbolicSampleSize = Vst::kSample32;
@@ -315,7 +217,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     {
         XTestFakeMotionEvent (display, -1, x, y, 0);
         XFlush (display);
-        frame.run (60);
+        frame.run (std::chrono::milliseconds (60));
     };
     // The host window as the screen shows it, for a person to look at.
     const auto picture = [&] (const char* stage)
@@ -331,7 +233,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     {
         XTestFakeButtonEvent (display, number, down ? True : False, 0);
         XFlush (display);
-        frame.run (60);
+        frame.run (std::chrono::milliseconds (60));
     };
 
     // The run loop until the plug-in has ended a gesture of this parameter (3 s at most, for a
@@ -340,8 +242,8 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     {
         const auto end = "end " + std::to_string (id);
         for (int i = 0; i < 150 && (handler.edits.empty() || handler.edits.back() != end); ++i)
-            frame.run (20);
-        frame.run (100);
+            frame.run (std::chrono::milliseconds (20));
+        frame.run (std::chrono::milliseconds (100));
     };
 
     // Values between the editor's 0.001 steps, so that one written back rounded would show.
@@ -353,7 +255,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     ASSERT_NE (view, nullptr);
     view->setFrame (&frame);
     ASSERT_EQ (view->attached ((void*) window, kPlatformTypeX11EmbedWindowID), kResultTrue);
-    frame.run (400); // several of the editor's 40 ms ticks
+    frame.run (std::chrono::milliseconds (400)); // several of the editor's 40 ms ticks
     EXPECT_EQ (handler.take(), std::vector<std::string>()) << "opening the editor";
     EXPECT_NEAR (controller->getParamNormalized (outputMix), 0.2004, 1e-7);
 
@@ -361,7 +263,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     for (int step = 0; step <= 20; ++step)
     {
         automate (outputMix, 0.2 + 0.0351 * step);
-        frame.run (45);
+        frame.run (std::chrono::milliseconds (45));
     }
     EXPECT_EQ (handler.take(), std::vector<std::string>()) << "host automation";
     EXPECT_NEAR (controller->getParamNormalized (outputMix), 0.902, 1e-6);
@@ -372,13 +274,13 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     ASSERT_EQ (component->getState (&state), kResultOk);
     automate (outputMix, 0.6);
     automate (diffusion, 0.5);
-    frame.run (100);
+    frame.run (std::chrono::milliseconds (100));
     handler.take();
     state.position = 0;
     ASSERT_EQ (component->setState (&state), kResultOk);
     state.position = 0;
     controller->setComponentState (&state);
-    frame.run (300);
+    frame.run (std::chrono::milliseconds (300));
     EXPECT_EQ (handler.take(), std::vector<std::string>()) << "restoring a state";
     EXPECT_NEAR (controller->getParamNormalized (outputMix), 0.902, 1e-6);
     picture ("restored");
@@ -429,7 +331,7 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     view->removed();
     view->setFrame (nullptr);
     view = nullptr;
-    frame.run (100);
+    frame.run (std::chrono::milliseconds (100));
     EXPECT_EQ (handler.take(), std::vector<std::string>()) << "closing the editor";
 
     processor->setProcessing (false);

@@ -4,6 +4,8 @@
 // from audioMasterBeginEdit to audioMasterEndEdit. The host knows the interface by its numbers
 // alone; the pointer is moved and pressed through XTest, as a person would, so the test needs a
 // display of its own (it runs serially).
+#include "RawVst2.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -21,25 +23,7 @@
 
 namespace
 {
-// The effect record of VST 2.4, as far as this host reads it.
-struct RawEffect
-{
-    std::int32_t magic;
-    std::intptr_t (*dispatcher) (RawEffect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-    void (*process) (RawEffect*, float**, float**, std::int32_t);
-    void (*setParameter) (RawEffect*, std::int32_t, float);
-    float (*getParameter) (RawEffect*, std::int32_t);
-};
-
-using HostCallback = std::intptr_t (*) (RawEffect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-using EntryPoint = RawEffect* (*) (HostCallback);
-
-enum : std::int32_t
-{
-    opOpen = 0, opClose = 1, opSetSampleRate = 10, opSetBlockSize = 11, opMainsChanged = 12, opEditOpen = 14,
-    opEditClose = 15, opEditIdle = 19, opGetChunk = 23, opSetChunk = 24
-};
-enum : std::int32_t { hostAutomate = 0, hostVersion = 1, hostGetSampleRate = 16, hostGetBlockSize = 17, hostBeginEdit = 43, hostEndEdit = 44 };
+using namespace halvane2test;
 
 // Parameter indices and where their controls lie in the editor at 900 x 300.
 constexpr std::int32_t kSize = 2, kDiffusion = 6, kOutputMix = 8;

@@ -1,0 +1,135 @@
+#pragma once
+
+// Pieces of a Linux VST3 host that the tests and drivers share: the plug-in window's frame with
+// its run loop, and the parameter changes of one block.
+#ifndef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+ #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#endif
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
+#include <algorithm>
+#include <chrono>
+#include <poll.h>
+#include <utility>
+#include <vector>
+
+namespace halvane2test
+{
+// The frame of a Linux host's plug-in window: its run loop serves the plug-in's descriptors and
+// timers on the host's thread, which JUCE then takes for its message thread. Lives for the whole
+// run, so the reference count is not kept.
+class Vst3RunLoopFrame : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop
+{
+public:
+    // Timers are served every `tickMs` milliseconds at the least.
+    explicit Vst3RunLoopFrame (int tickMs = 10) : tick (tickMs) {}
+    virtual ~Vst3RunLoopFrame() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        using namespace Steinberg;
+        if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            *obj = static_cast<IPlugFrame*> (this);
+        else if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+            *obj = static_cast<Linux::IRunLoop*> (this);
+        else
+            return (*obj = nullptr), kNoInterface;
+        return kResultOk;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+
+    Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView*, Steinberg::ViewRect*) override { return Steinberg::kResultTrue; }
+
+    Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override
+    {
+        handlers.push_back ({ handler, fd });
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; }),
+                        handlers.end());
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler* handler, Steinberg::Linux::TimerInterval) override
+    {
+        timers.push_back (handler);
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove (timers.begin(), timers.end(), handler), timers.end());
+        return Steinberg::kResultTrue;
+    }
+
+    // Serves the registered descriptors and timers for a while.
+    void run (std::chrono::milliseconds duration)
+    {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::vector<pollfd> fds;
+            for (auto& h : handlers)
+                fds.push_back ({ h.second, POLLIN, 0 });
+            poll (fds.data(), fds.size(), tick);
+            // A callback may register or remove handlers: serve a copy, skipping removed ones.
+            const auto served = handlers;
+            for (size_t i = 0; i < fds.size() && i < served.size(); ++i)
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (served[i].first))
+                    served[i].first->onFDIsSet (served[i].second);
+            for (auto* timer : std::vector<Steinberg::Linux::ITimerHandler*> (timers))
+                if (std::find (timers.begin(), timers.end(), timer) != timers.end())
+                    timer->onTimer();
+        }
+    }
+
+    bool isRegistered (Steinberg::Linux::IEventHandler* handler) const
+    {
+        return std::any_of (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; });
+    }
+
+    std::vector<std::pair<Steinberg::Linux::IEventHandler*, Steinberg::Linux::FileDescriptor>> handlers;
+    std::vector<Steinberg::Linux::ITimerHandler*> timers;
+
+private:
+    int tick;
+};
+
+// One point of one parameter at the start of a block, as a host's automation lane plays it.
+// Lives on the caller's stack, so the reference count is not kept.
+class Vst3OneChange : public Steinberg::Vst::IParameterChanges, public Steinberg::Vst::IParamValueQueue
+{
+public:
+    Vst3OneChange (Steinberg::Vst::ParamID idToChange, Steinberg::Vst::ParamValue valueToSet) : id (idToChange), value (valueToSet) {}
+    virtual ~Vst3OneChange() = default;
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return 1; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override { return index == 0 ? this : nullptr; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32&) override { return nullptr; }
+
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset, Steinberg::Vst::ParamValue& pointValue) override
+    {
+        if (index != 0)
+            return Steinberg::kResultFalse;
+        sampleOffset = 0;
+        pointValue = value;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32&) override { return Steinberg::kResultFalse; }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+
+private:
+    Steinberg::Vst::ParamID id;
+    Steinberg::Vst::ParamValue value;
+};
+} // namespace halvane2test
