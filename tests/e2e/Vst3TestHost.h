@@ -1,7 +1,9 @@
 #pragma once
 
 // Pieces of a Linux VST3 host that the tests and drivers share: the plug-in window's frame with
-// its run loop, and the parameter changes of one block.
+// its run loop, a stream over memory, and the parameter changes of one block.
+#include <juce_core/juce_core.h>
+
 #ifndef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
  #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #endif
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <poll.h>
 #include <utility>
 #include <vector>
@@ -94,6 +98,85 @@ public:
 
 private:
     int tick;
+};
+
+// A host's stream over bytes in memory. It may take only so many bytes (and say so), never end,
+// or report a negative count read. Lives on the caller's stack, so the reference count is not kept.
+class Vst3MemoryStream : public Steinberg::IBStream
+{
+public:
+    enum class Reading { normally, endlessly, minusOne };
+
+    explicit Vst3MemoryStream (juce::MemoryBlock initial = {}, size_t capacityToUse = SIZE_MAX, Reading readingToUse = Reading::normally)
+        : bytes (std::move (initial)), capacity (capacityToUse), reading (readingToUse) {}
+    virtual ~Vst3MemoryStream() = default;
+
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+    {
+        Steinberg::int32 n = 0;
+        if (reading == Reading::endlessly)
+        {
+            std::memset (buffer, 'x', (size_t) numBytes);
+            n = numBytes;
+        }
+        else if (reading == Reading::minusOne)
+        {
+            n = -1;
+        }
+        else
+        {
+            n = (Steinberg::int32) std::min ((size_t) std::max (numBytes, 0), bytes.getSize() - position);
+            std::memcpy (buffer, bytes.begin() + position, (size_t) n);
+            position += (size_t) n;
+        }
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    {
+        const auto n = std::min ((size_t) std::max (numBytes, 0), capacity - std::min (capacity, bytes.getSize()));
+        bytes.append (buffer, n);
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = (Steinberg::int32) n;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+    {
+        if (mode != kIBSeekSet || pos < 0 || (size_t) pos > bytes.getSize())
+            return Steinberg::kResultFalse;
+        position = (size_t) pos;
+        if (result != nullptr)
+            *result = pos;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = (Steinberg::int64) position;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+
+    // Back to the start, for the next reader of what was written.
+    void rewind() { position = 0; }
+
+    juce::MemoryBlock bytes;
+
+private:
+    size_t capacity;
+    Reading reading;
+    size_t position = 0;
 };
 
 // One point of one parameter at the start of a block, as a host's automation lane plays it.

@@ -31,81 +31,6 @@ constexpr const char* kControllerClass = "Component Controller Class";
 
 bool sameId (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
 
-// A host's stream over bytes in memory. It may take only so many bytes (and say so), never end,
-// or report a negative count read.
-class TestStream : public IBStream
-{
-public:
-    enum class Reading { normally, endlessly, minusOne };
-
-    explicit TestStream (juce::MemoryBlock initial = {}, size_t capacityToUse = SIZE_MAX, Reading readingToUse = Reading::normally)
-        : bytes (std::move (initial)), capacity (capacityToUse), reading (readingToUse) {}
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        int32 n = 0;
-        if (reading == Reading::endlessly)
-        {
-            std::memset (buffer, 'x', (size_t) numBytes);
-            n = numBytes;
-        }
-        else if (reading == Reading::minusOne)
-        {
-            n = -1;
-        }
-        else
-        {
-            n = (int32) std::min ((size_t) std::max (numBytes, 0), bytes.getSize() - position);
-            std::memcpy (buffer, bytes.begin() + position, (size_t) n);
-            position += (size_t) n;
-        }
-        if (numBytesRead != nullptr)
-            *numBytesRead = n;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        const auto n = std::min ((size_t) std::max (numBytes, 0), capacity - std::min (capacity, bytes.getSize()));
-        bytes.append (buffer, n);
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = (int32) n;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        if (mode != kIBSeekSet || pos < 0 || (size_t) pos > bytes.getSize())
-            return kResultFalse;
-        position = (size_t) pos;
-        if (result != nullptr)
-            *result = pos;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = (int64) position;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    juce::MemoryBlock bytes;
-
-private:
-    size_t capacity;
-    Reading reading;
-    size_t position = 0;
-};
-
 // A message without an attribute list.
 class BareMessage : public Vst::IMessage
 {
@@ -228,7 +153,7 @@ TEST (Vst3HostCalls, EveryWayToAnObjectEndsAtOneGuardedObject)
 
 juce::MemoryBlock stateOf (Vst::IComponent& component)
 {
-    TestStream stream;
+    Vst3MemoryStream stream;
     EXPECT_EQ (component.getState (&stream), kResultOk);
     return stream.bytes;
 }
@@ -246,7 +171,7 @@ TEST (Vst3HostCalls, HostileStatesAreRefusedWhicheverWayTheComponentWasReached)
         auto source = query<Vst::IComponent> (owned (module.create (cid, Vst::IComponent::iid)));
         ASSERT_NE (source, nullptr);
         source->initialize (&host);
-        TestStream distinct (processorState());
+        Vst3MemoryStream distinct (processorState());
         ASSERT_EQ (source->setState (&distinct), kResultOk);
         good = stateOf (*source);
         source->terminate();
@@ -264,17 +189,17 @@ TEST (Vst3HostCalls, HostileStatesAreRefusedWhicheverWayTheComponentWasReached)
 
         for (const auto& c : hostileStates (good))
         {
-            TestStream stream (c.bytes);
+            Vst3MemoryStream stream (c.bytes);
             EXPECT_EQ (component->setState (&stream), kResultFalse) << c.what;
         }
 
-        TestStream endless ({}, SIZE_MAX, TestStream::Reading::endlessly);
+        Vst3MemoryStream endless ({}, SIZE_MAX, Vst3MemoryStream::Reading::endlessly);
         EXPECT_EQ (component->setState (&endless), kResultFalse) << "a stream that never ends";
-        TestStream minusOne (good, SIZE_MAX, TestStream::Reading::minusOne);
+        Vst3MemoryStream minusOne (good, SIZE_MAX, Vst3MemoryStream::Reading::minusOne);
         EXPECT_EQ (component->setState (&minusOne), kResultFalse) << "a read that reports -1 bytes";
 
         EXPECT_EQ (stateOf (*component), defaults);
-        TestStream restore (good);
+        Vst3MemoryStream restore (good);
         EXPECT_EQ (component->setState (&restore), kResultOk);
         EXPECT_EQ (stateOf (*component), good);
         component->terminate();
@@ -485,7 +410,7 @@ TEST (Vst3HostCalls, ResultsSayWhatHappened)
     auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
     ASSERT_NE (component, nullptr);
     component->initialize (&host);
-    TestStream distinct (processorState());
+    Vst3MemoryStream distinct (processorState());
     ASSERT_EQ (component->setState (&distinct), kResultOk);
     const auto good = stateOf (*component);
     ASSERT_GT (good.getSize(), (size_t) 250);
@@ -493,15 +418,15 @@ TEST (Vst3HostCalls, ResultsSayWhatHappened)
     // A stream that takes fewer bytes than asked, and says so.
     for (const size_t capacity : { (size_t) 0, (size_t) 10, (size_t) 100, good.getSize() - 1 })
     {
-        TestStream small ({}, capacity);
+        Vst3MemoryStream small ({}, capacity);
         EXPECT_EQ (component->getState (&small), kResultFalse) << capacity;
     }
-    TestStream enough ({}, good.getSize());
+    Vst3MemoryStream enough ({}, good.getSize());
     EXPECT_EQ (component->getState (&enough), kResultOk);
     EXPECT_EQ (enough.bytes, good);
 
     // States that are cut short apply nothing, and say so.
-    TestStream defaults;
+    Vst3MemoryStream defaults;
     {
         auto fresh = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
         fresh->initialize (&host);
@@ -510,7 +435,7 @@ TEST (Vst3HostCalls, ResultsSayWhatHappened)
     }
     for (const size_t length : { (size_t) 176, (size_t) 200, good.getSize() / 2 })
     {
-        TestStream cut (juce::MemoryBlock (good.getData(), length));
+        Vst3MemoryStream cut (juce::MemoryBlock (good.getData(), length));
         EXPECT_EQ (component->setState (&cut), kResultFalse) << length << " of " << good.getSize() << " bytes";
         EXPECT_EQ (stateOf (*component), good) << length;
     }
@@ -725,7 +650,7 @@ TEST (Vst3HostCalls, StateSavedWhileAnotherIsRestoredIsOneWholeState)
                             { juce::String::repeatedString ("B", 300), 0.875, namedState (juce::String::repeatedString ("B", 300), 0.875) } };
 
     {
-        TestStream first (wholes[0].state);
+        Vst3MemoryStream first (wholes[0].state);
         ASSERT_EQ (playing.component->setState (&first), kResultOk);
     }
     constexpr int rounds = 1500;
@@ -733,7 +658,7 @@ TEST (Vst3HostCalls, StateSavedWhileAnotherIsRestoredIsOneWholeState)
     std::thread restore ([&] {
         for (int i = 0; ! stop; ++i)
         {
-            TestStream stream (wholes[i & 1].state);
+            Vst3MemoryStream stream (wholes[i & 1].state);
             playing.component->setState (&stream);
         }
     });

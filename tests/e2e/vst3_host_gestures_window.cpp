@@ -73,53 +73,6 @@ struct RunLoopFrame : Vst3RunLoopFrame
     RunLoopFrame() : Vst3RunLoopFrame (5) {}
 };
 
-// A host's stream over bytes in memory.
-class MemoryStream : public IBStream
-{
-public:
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto n = (int32) std::min ((size_t) std::max (numBytes, 0), bytes.size() - position);
-        std::memcpy (buffer, bytes.data() + position, (size_t) n);
-        position += (size_t) n;
-        if (numBytesRead != nullptr)
-            *numBytesRead = n;
-        return kResultOk;
-    }
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        bytes.insert (bytes.end(), (const char*) buffer, (const char*) buffer + std::max (numBytes, 0));
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-        return kResultOk;
-    }
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        if (mode != kIBSeekSet || pos < 0 || (size_t) pos > bytes.size())
-            return kResultFalse;
-        position = (size_t) pos;
-        if (result != nullptr)
-            *result = pos;
-        return kResultOk;
-    }
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = (int64) position;
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1000; }
-    uint32 PLUGIN_API release() override { return 1000; }
-
-    std::vector<char> bytes;
-    size_t position = 0;
-};
-
 // Where the controls lie in the editor at 900 x 300.
 constexpr int faderX = 708, faderTop = 60, knobX = 202, knobY = 238, switchX = 454, switchY = 52;
 
@@ -270,15 +223,15 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
 
     // A state the host restores over other values, as a host does: the component, then the
     // controller.
-    MemoryStream state;
+    Vst3MemoryStream state;
     ASSERT_EQ (component->getState (&state), kResultOk);
     automate (outputMix, 0.6);
     automate (diffusion, 0.5);
     frame.run (std::chrono::milliseconds (100));
     handler.take();
-    state.position = 0;
+    state.rewind();
     ASSERT_EQ (component->setState (&state), kResultOk);
-    state.position = 0;
+    state.rewind();
     controller->setComponentState (&state);
     frame.run (std::chrono::milliseconds (300));
     EXPECT_EQ (handler.take(), std::vector<std::string>()) << "restoring a state";
