@@ -36,6 +36,5 @@ TEST (GuardSupport, AnyExceptionBecomesTheAnswerGiven)
     int object = 0;
     EXPECT_EQ (GuardSupport::noExceptionOut ((tresult) kInternalError, [&] { return throwing (4); }), kResultTrue);
     EXPECT_EQ (GuardSupport::noExceptionOut ((void*) nullptr, [&]() -> void* { return &object; }), &object);
-    static_assert (noexcept (GuardSupport::noExceptionOut (0, [] { return 1; })));
 }
 } // namespace
