@@ -1253,12 +1253,13 @@ TEST (Vst3HostCalls, ExceptionsFromTheHostsObjectsEndAtTheEntryPointCalled)
         EXPECT_NE (result, kResultOk);
     }
 
-    // Still whole: a state saved by the component reaches the controller.
+    // Still whole: the component saves and restores its state; the controller takes a handler
+    // again (JUCE's kept the one it was given before asking it, which would throw again).
+    EXPECT_EQ (controller->setComponentHandler (nullptr), kResultOk);
     TestStream saved;
     EXPECT_EQ (component->getState (&saved), kResultOk);
     saved.seek (0, IBStream::kIBSeekSet, nullptr);
-    EXPECT_EQ (controller->setComponentState (&saved), kResultOk);
-    EXPECT_EQ (controller->setComponentHandler (nullptr), kResultOk);
+    EXPECT_EQ (component->setState (&saved), kResultOk);
     EXPECT_EQ (query<IPluginFactory3> (module.factory)->setHostContext (&host), kResultOk);
     controller->terminate();
     component->terminate();
