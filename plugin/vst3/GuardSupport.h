@@ -11,6 +11,21 @@
 // guard answers, and the connection of JUCE's objects behind two guards.
 namespace GuardSupport
 {
+// What JUCE's code throws ends here, as the failure given: a host is not built to pass C++
+// exceptions through its calls, and one that left an entry point would end the host.
+template <typename Result, typename Call>
+Result noExceptionOut (Result failure, Call&& call) noexcept
+{
+    try
+    {
+        return call();
+    }
+    catch (...)
+    {
+        return failure;
+    }
+}
+
 inline bool sameId (const Steinberg::TUID a, const Steinberg::TUID b) { return Steinberg::FUnknownPrivate::iidEqual (a, b); }
 
 // The identifier under which JUCE's component and controller hand out the reference-counted owner

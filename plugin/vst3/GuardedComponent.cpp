@@ -11,22 +11,8 @@ using namespace Steinberg;
 
 namespace
 {
-// What JUCE's code throws ends here, as the failure given: a host is not built to pass C++
-// exceptions through its calls.
-template <typename Result, typename Call>
-Result noExceptionOut (Result failure, Call&& call) noexcept
-{
-    try
-    {
-        return call();
-    }
-    catch (...)
-    {
-        return failure;
-    }
-}
-
 using GuardSupport::interfaceOf;
+using GuardSupport::noExceptionOut;
 
 // Passes every write on and remembers whether one wrote fewer bytes than asked, which a stream
 // may do while it still answers kResultOk. Lives on the stack for one getState.
@@ -154,7 +140,8 @@ GuardedComponent::GuardedComponent (Vst::IComponent* componentToGuard)
 GuardedComponent::~GuardedComponent()
 {
     LiveGuards<GuardedComponent>::instance().remove (this);
-    component->release();
+    // Released once whatever it throws: the guard's reference is gone either way.
+    noExceptionOut (0u, [this] { return component->release(); });
 }
 
 // The component's interfaces, each where JUCE's component has it, all under one identity; and the

@@ -75,6 +75,8 @@ public:
     void PLUGIN_API update (Steinberg::FUnknown* changedUnknown, Steinberg::int32 message) override;
 
 private:
+    Steinberg::tresult answerInterface (const Steinberg::TUID interfaceId, void** obj);
+
     GuardSupport::ReferenceCount references;
     Steinberg::Vst::IEditController* controller;
     Steinberg::FUnknown* controllerIdentity;

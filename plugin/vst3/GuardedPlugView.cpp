@@ -5,6 +5,13 @@
 
 using namespace Steinberg;
 
+using GuardSupport::noExceptionOut;
+
+namespace
+{
+constexpr tresult failed = kInternalError;
+} // namespace
+
 // Given to JUCE's view in place of the host's frame: JUCE names its own view in resizeView, the
 // host knows only the guard. Anything else the view asks of the frame (the run loop on Linux) is
 // the host's to answer.
@@ -31,7 +38,7 @@ public:
         const auto answered = GuardSupport::answer (*this, { { FUnknown::iid, self }, { IPlugFrame::iid, self } }, interfaceId, obj);
         if (answered != kNoInterface || hostFrame == nullptr)
             return answered;
-        return hostFrame->queryInterface (interfaceId, obj);
+        return noExceptionOut ((tresult) kInternalError, [&]() -> tresult { return hostFrame->queryInterface (interfaceId, obj); });
     }
 
     uint32 PLUGIN_API addRef() override { return references.add(); }
@@ -41,7 +48,7 @@ public:
     {
         if (owner == nullptr || hostFrame == nullptr)
             return kResultFalse;
-        return hostFrame->resizeView (owner, newSize);
+        return noExceptionOut ((tresult) kInternalError, [&]() -> tresult { return hostFrame->resizeView (owner, newSize); });
     }
 
 private:
@@ -56,8 +63,10 @@ private:
 GuardedPlugView::GuardedPlugView (IPlugView* viewToGuard, FUnknown* processorToKeep)
     : view (viewToGuard), processor (processorToKeep)
 {
+    // A view that throws when asked is taken for one without scale support.
     void* scale = nullptr;
-    if (view->queryInterface (IPlugViewContentScaleSupport::iid, &scale) == kResultOk && scale != nullptr)
+    const auto asked = noExceptionOut ((tresult) kInternalError, [&]() -> tresult { return view->queryInterface (IPlugViewContentScaleSupport::iid, &scale); });
+    if (asked == kResultOk && scale != nullptr)
     {
         scaleSupport = static_cast<IPlugViewContentScaleSupport*> (scale);
         scaleSupport->release(); // one object with the view: the view's own reference keeps it
@@ -68,16 +77,19 @@ GuardedPlugView::~GuardedPlugView()
 {
     // JUCE's view first: deleting it deletes the editor, which still reads the processor; and the
     // view may call every frame it was given until then.
-    view->release();
+    noExceptionOut (0u, [this] { return view->release(); });
     if (frame != nullptr)
-        replacedFrames.push_back (frame);
+    {
+        frame->detach();
+        frame->release();
+    }
     for (auto* f : replacedFrames)
     {
         f->detach();
         f->release();
     }
     if (processor != nullptr)
-        processor->release();
+        noExceptionOut (0u, [this] { return processor->release(); });
 }
 
 // JUCE's view answers nothing else; whatever it might would be a way around the guard.
@@ -94,33 +106,80 @@ tresult PLUGIN_API GuardedPlugView::queryInterface (const TUID interfaceId, void
 uint32 PLUGIN_API GuardedPlugView::addRef() { return references.add(); }
 uint32 PLUGIN_API GuardedPlugView::release() { return references.release (this); }
 
-tresult PLUGIN_API GuardedPlugView::isPlatformTypeSupported (FIDString type) { return view->isPlatformTypeSupported (type); }
-tresult PLUGIN_API GuardedPlugView::attached (void* parent, FIDString type) { return view->attached (parent, type); }
-tresult PLUGIN_API GuardedPlugView::removed() { return view->removed(); }
-tresult PLUGIN_API GuardedPlugView::onWheel (float distance) { return view->onWheel (distance); }
-tresult PLUGIN_API GuardedPlugView::onKeyDown (char16 key, int16 keyCode, int16 modifiers) { return view->onKeyDown (key, keyCode, modifiers); }
-tresult PLUGIN_API GuardedPlugView::onKeyUp (char16 key, int16 keyCode, int16 modifiers) { return view->onKeyUp (key, keyCode, modifiers); }
-tresult PLUGIN_API GuardedPlugView::getSize (ViewRect* size) { return view->getSize (size); }
-tresult PLUGIN_API GuardedPlugView::onSize (ViewRect* newSize) { return view->onSize (newSize); }
-tresult PLUGIN_API GuardedPlugView::onFocus (TBool state) { return view->onFocus (state); }
-tresult PLUGIN_API GuardedPlugView::canResize() { return view->canResize(); }
+tresult PLUGIN_API GuardedPlugView::isPlatformTypeSupported (FIDString type)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->isPlatformTypeSupported (type); });
+}
 
-tresult PLUGIN_API GuardedPlugView::checkSizeConstraint (ViewRect* rect) { return view->checkSizeConstraint (rect); }
+tresult PLUGIN_API GuardedPlugView::attached (void* parent, FIDString type)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->attached (parent, type); });
+}
+
+tresult PLUGIN_API GuardedPlugView::removed()
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->removed(); });
+}
+
+tresult PLUGIN_API GuardedPlugView::onWheel (float distance)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->onWheel (distance); });
+}
+
+tresult PLUGIN_API GuardedPlugView::onKeyDown (char16 key, int16 keyCode, int16 modifiers)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->onKeyDown (key, keyCode, modifiers); });
+}
+
+tresult PLUGIN_API GuardedPlugView::onKeyUp (char16 key, int16 keyCode, int16 modifiers)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->onKeyUp (key, keyCode, modifiers); });
+}
+
+tresult PLUGIN_API GuardedPlugView::getSize (ViewRect* size)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->getSize (size); });
+}
+
+tresult PLUGIN_API GuardedPlugView::onSize (ViewRect* newSize)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->onSize (newSize); });
+}
+
+tresult PLUGIN_API GuardedPlugView::onFocus (TBool state)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->onFocus (state); });
+}
+
+tresult PLUGIN_API GuardedPlugView::canResize()
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->canResize(); });
+}
+
+tresult PLUGIN_API GuardedPlugView::checkSizeConstraint (ViewRect* rect)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return view->checkSizeConstraint (rect); });
+}
 
 // JUCE's view keeps the frame as a plain pointer, without a reference, and may still call a
 // frame it was given before: a replaced frame stops reaching the host but stays until the guard
 // goes.
 tresult PLUGIN_API GuardedPlugView::setFrame (IPlugFrame* hostFrame)
 {
-    auto* old = frame;
-    frame = hostFrame != nullptr ? new Frame (*this, hostFrame) : nullptr;
-    const auto result = view->setFrame (frame);
-    if (old != nullptr)
+    return noExceptionOut (failed, [&]() -> tresult
     {
-        old->detach();
-        replacedFrames.push_back (old);
-    }
-    return result;
+        // Room for the old frame first, so that nothing throws once the view may hold the new one.
+        replacedFrames.reserve (replacedFrames.size() + 1);
+        auto* old = frame;
+        frame = hostFrame != nullptr ? new Frame (*this, hostFrame) : nullptr;
+        const auto result = noExceptionOut (failed, [&]() -> tresult { return view->setFrame (frame); });
+        if (old != nullptr)
+        {
+            old->detach();
+            replacedFrames.push_back (old);
+        }
+        return result;
+    });
 }
 
 // JUCE's view scales the editor by any factor: 0 or NaN ask the host for a view of no size or a
@@ -130,5 +189,5 @@ tresult PLUGIN_API GuardedPlugView::setContentScaleFactor (ScaleFactor factor)
 {
     if (scaleSupport == nullptr || ! std::isfinite (factor) || factor <= 0.0f)
         return kResultFalse;
-    return scaleSupport->setContentScaleFactor (std::clamp (factor, 0.5f, 2.0f));
+    return noExceptionOut (failed, [&]() -> tresult { return scaleSupport->setContentScaleFactor (std::clamp (factor, 0.5f, 2.0f)); });
 }

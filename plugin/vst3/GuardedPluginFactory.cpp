@@ -4,12 +4,15 @@
 
 using namespace Steinberg;
 
+using GuardSupport::noExceptionOut;
+
 // JUCE's entry point, renamed where JUCE's VST3 client is compiled (plugin/CMakeLists.txt).
 extern "C" IPluginFactory* PLUGIN_API juceGetPluginFactory();
 
 namespace
 {
 GuardedPluginFactory* guardedFactory = nullptr;
+constexpr tresult failed = kInternalError;
 } // namespace
 
 const TUID& GuardSupport::juceProcessorOwnerId()
@@ -24,7 +27,7 @@ GuardedPluginFactory::~GuardedPluginFactory()
 {
     if (guardedFactory == this)
         guardedFactory = nullptr;
-    factory->release();
+    noExceptionOut (0u, [this] { return factory->release(); });
 }
 
 tresult PLUGIN_API GuardedPluginFactory::queryInterface (const TUID interfaceId, void** obj)
@@ -38,12 +41,35 @@ tresult PLUGIN_API GuardedPluginFactory::queryInterface (const TUID interfaceId,
 uint32 PLUGIN_API GuardedPluginFactory::addRef() { return references.add(); }
 uint32 PLUGIN_API GuardedPluginFactory::release() { return references.release (this); }
 
-tresult PLUGIN_API GuardedPluginFactory::getFactoryInfo (PFactoryInfo* info) { return factory->getFactoryInfo (info); }
-int32 PLUGIN_API GuardedPluginFactory::countClasses() { return factory->countClasses(); }
-tresult PLUGIN_API GuardedPluginFactory::getClassInfo (int32 index, PClassInfo* info) { return factory->getClassInfo (index, info); }
-tresult PLUGIN_API GuardedPluginFactory::getClassInfo2 (int32 index, PClassInfo2* info) { return factory->getClassInfo2 (index, info); }
-tresult PLUGIN_API GuardedPluginFactory::getClassInfoUnicode (int32 index, PClassInfoW* info) { return factory->getClassInfoUnicode (index, info); }
-tresult PLUGIN_API GuardedPluginFactory::setHostContext (FUnknown* context) { return factory->setHostContext (context); }
+tresult PLUGIN_API GuardedPluginFactory::getFactoryInfo (PFactoryInfo* info)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return factory->getFactoryInfo (info); });
+}
+
+int32 PLUGIN_API GuardedPluginFactory::countClasses()
+{
+    return noExceptionOut ((int32) 0, [&]() -> int32 { return factory->countClasses(); });
+}
+
+tresult PLUGIN_API GuardedPluginFactory::getClassInfo (int32 index, PClassInfo* info)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return factory->getClassInfo (index, info); });
+}
+
+tresult PLUGIN_API GuardedPluginFactory::getClassInfo2 (int32 index, PClassInfo2* info)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return factory->getClassInfo2 (index, info); });
+}
+
+tresult PLUGIN_API GuardedPluginFactory::getClassInfoUnicode (int32 index, PClassInfoW* info)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return factory->getClassInfoUnicode (index, info); });
+}
+
+tresult PLUGIN_API GuardedPluginFactory::setHostContext (FUnknown* context)
+{
+    return noExceptionOut (failed, [&]() -> tresult { return factory->setHostContext (context); });
+}
 
 tresult PLUGIN_API GuardedPluginFactory::createInstance (FIDString cid, FIDString interfaceId, void** obj)
 {
@@ -51,45 +77,78 @@ tresult PLUGIN_API GuardedPluginFactory::createInstance (FIDString cid, FIDStrin
         return kInvalidArgument;
     *obj = nullptr;
 
-    // Whatever interface the host asks for, it gets it from the guard, never from JUCE's object.
-    FUnknown* created = nullptr;
-    const auto result = factory->createInstance (cid, FUnknown::iid, reinterpret_cast<void**> (&created));
-    if (result != kResultOk || created == nullptr)
-        return result;
+    const auto result = noExceptionOut (failed, [&]() -> tresult
+    {
+        // Whatever interface the host asks for, it gets it from the guard, never from JUCE's object.
+        FUnknown* found = nullptr;
+        const auto created = factory->createInstance (cid, FUnknown::iid, reinterpret_cast<void**> (&found));
+        if (created != kResultOk || found == nullptr)
+            return created;
+        const auto object = owned (found);
 
-    FUnknown* guard = nullptr;
-    void* face = nullptr;
-    if (created->queryInterface (Vst::IComponent::iid, &face) == kResultOk && face != nullptr)
-        guard = static_cast<Vst::IComponent*> (new GuardedComponent (static_cast<Vst::IComponent*> (face)));
-    else if (created->queryInterface (Vst::IEditController::iid, &face) == kResultOk && face != nullptr)
-        guard = static_cast<Vst::IEditController*> (new GuardedEditController (static_cast<Vst::IEditController*> (face), cid));
-    created->release();
+        // A guard takes its JUCE object's reference only once it is made; until then it is
+        // released here.
+        IPtr<FUnknown> guard;
+        if (FUnknownPtr<Vst::IComponent> component (object.get()); component != nullptr)
+        {
+            guard = owned (static_cast<Vst::IComponent*> (new GuardedComponent (component.get())));
+            component.take();
+        }
+        else if (FUnknownPtr<Vst::IEditController> controller (object.get()); controller != nullptr)
+        {
+            guard = owned (static_cast<Vst::IEditController*> (new GuardedEditController (controller.get(), cid)));
+            controller.take();
+        }
 
-    if (guard == nullptr)
-        return kNoInterface;
-
-    const auto answered = interfaceId != nullptr ? guard->queryInterface (interfaceId, obj) : kInvalidArgument;
-    guard->release();
-    return answered;
+        if (guard == nullptr)
+            return kNoInterface;
+        return interfaceId != nullptr ? guard->queryInterface (interfaceId, obj) : kInvalidArgument;
+    });
+    if (result != kResultOk)
+        *obj = nullptr;
+    return result;
 }
 
+// The library's entry points. JUCE's module entries are renamed as its factory is
+// (plugin/CMakeLists.txt), so that what they might throw ends here too.
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
 {
-    if (guardedFactory != nullptr)
+    return noExceptionOut ((IPluginFactory*) nullptr, []() -> IPluginFactory*
     {
-        guardedFactory->addRef();
+        if (guardedFactory != nullptr)
+        {
+            guardedFactory->addRef();
+            return guardedFactory;
+        }
+
+        auto juceFactory = owned (juceGetPluginFactory());
+        if (juceFactory == nullptr)
+            return nullptr;
+
+        FUnknownPtr<IPluginFactory3> factory3 (juceFactory.get());
+        if (factory3 == nullptr)
+            return juceFactory.take();
+
+        guardedFactory = new GuardedPluginFactory (factory3.get());
+        factory3.take();
         return guardedFactory;
-    }
-
-    auto* juceFactory = juceGetPluginFactory();
-    if (juceFactory == nullptr)
-        return nullptr;
-
-    void* factory3 = nullptr;
-    if (juceFactory->queryInterface (IPluginFactory3::iid, &factory3) != kResultOk || factory3 == nullptr)
-        return juceFactory;
-
-    juceFactory->release();
-    guardedFactory = new GuardedPluginFactory (static_cast<IPluginFactory3*> (factory3));
-    return guardedFactory;
+    });
 }
+
+#if defined(_WIN32)
+extern "C" bool juceInitDll();
+extern "C" bool juceExitDll();
+
+extern "C" SMTG_EXPORT_SYMBOL bool InitDll() { return noExceptionOut (false, [] { return juceInitDll(); }); }
+extern "C" SMTG_EXPORT_SYMBOL bool ExitDll() { return noExceptionOut (false, [] { return juceExitDll(); }); }
+#elif defined(__linux__)
+extern "C" bool juceModuleEntry (void* sharedLibraryHandle);
+extern "C" bool juceModuleExit();
+
+extern "C" SMTG_EXPORT_SYMBOL bool ModuleEntry (void* sharedLibraryHandle)
+{
+    return noExceptionOut (false, [=] { return juceModuleEntry (sharedLibraryHandle); });
+}
+
+extern "C" SMTG_EXPORT_SYMBOL bool ModuleExit() { return noExceptionOut (false, [] { return juceModuleExit(); }); }
+#endif

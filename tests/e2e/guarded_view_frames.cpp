@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -115,5 +117,80 @@ TEST (GuardedViewFrames, ReplacedAndClearedFramesStayCallableUntilTheGuardGoes)
     guard->release();
     EXPECT_TRUE (viewReleased);
     delete juceView;
+}
+// A view whose every call throws, as JUCE's view may when its editor does; its release throws
+// too, after it has counted itself released.
+class ThrowingView : public IPlugView
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void**) override { throw std::runtime_error ("asked"); }
+    uint32 PLUGIN_API addRef() override { return ++refCount; }
+    uint32 PLUGIN_API release() override
+    {
+        ++releases;
+        --refCount;
+        throw 1;
+    }
+
+    tresult PLUGIN_API isPlatformTypeSupported (FIDString) override { throw 1; }
+    tresult PLUGIN_API attached (void*, FIDString) override { throw std::bad_alloc(); }
+    tresult PLUGIN_API removed() override { throw 1; }
+    tresult PLUGIN_API onWheel (float) override { throw 1; }
+    tresult PLUGIN_API onKeyDown (char16, int16, int16) override { throw 1; }
+    tresult PLUGIN_API onKeyUp (char16, int16, int16) override { throw 1; }
+    tresult PLUGIN_API getSize (ViewRect*) override { throw 1; }
+    tresult PLUGIN_API onSize (ViewRect*) override { throw 1; }
+    tresult PLUGIN_API onFocus (TBool) override { throw 1; }
+    tresult PLUGIN_API setFrame (IPlugFrame* frame) override
+    {
+        frames.push_back (frame);
+        throw std::runtime_error ("frame");
+    }
+    tresult PLUGIN_API canResize() override { throw 1; }
+    tresult PLUGIN_API checkSizeConstraint (ViewRect*) override { throw 1; }
+
+    std::vector<IPlugFrame*> frames;
+    int refCount = 1;
+    int releases = 0;
+};
+
+TEST (GuardedViewFrames, WhatTheViewThrowsEndsAtTheGuardAndItIsReleasedOnce)
+{
+    ThrowingView juceView;
+    auto* guard = new GuardedPlugView (&juceView, nullptr);
+    HostFrame first, second;
+    ViewRect rect { 0, 0, 900, 300 };
+    tresult result = kResultOk;
+
+    EXPECT_NO_THROW (result = guard->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID));
+    EXPECT_EQ (result, kInternalError);
+    EXPECT_NO_THROW (result = guard->attached (nullptr, kPlatformTypeX11EmbedWindowID));
+    EXPECT_EQ (result, kInternalError);
+    EXPECT_EQ (guard->removed(), kInternalError);
+    EXPECT_EQ (guard->onWheel (1.0f), kInternalError);
+    EXPECT_EQ (guard->onKeyDown (u'a', 0, 0), kInternalError);
+    EXPECT_EQ (guard->onKeyUp (u'a', 0, 0), kInternalError);
+    EXPECT_EQ (guard->getSize (&rect), kInternalError);
+    EXPECT_EQ (guard->onSize (&rect), kInternalError);
+    EXPECT_EQ (guard->onFocus (true), kInternalError);
+    EXPECT_EQ (guard->canResize(), kInternalError);
+    EXPECT_EQ (guard->checkSizeConstraint (&rect), kInternalError);
+
+    // A view that throws from setFrame may hold the frame all the same: every frame it was
+    // given stays callable until the guard goes (valgrind reads any that does not).
+    EXPECT_EQ (guard->setFrame (&first), kInternalError);
+    EXPECT_EQ (guard->setFrame (&second), kInternalError);
+    ASSERT_EQ (juceView.frames.size(), 2u);
+    EXPECT_EQ (resizeThrough (juceView.frames[0], juceView), kResultFalse);
+    EXPECT_EQ (resizeThrough (juceView.frames[1], juceView), kResultTrue);
+    EXPECT_EQ (second.resized, std::vector<IPlugView*> { guard });
+
+    // The guard's own count stays exact, and the view is released once however its release ends.
+    EXPECT_EQ (guard->addRef(), 2u);
+    EXPECT_EQ (guard->release(), 1u);
+    EXPECT_EQ (juceView.releases, 0);
+    EXPECT_NO_THROW (EXPECT_EQ (guard->release(), 0u));
+    EXPECT_EQ (juceView.releases, 1);
+    EXPECT_EQ (juceView.refCount, 0);
 }
 } // namespace

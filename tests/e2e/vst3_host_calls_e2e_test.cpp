@@ -15,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <vector>
 #include <random>
 #include <string>
@@ -1022,3 +1024,76 @@ TEST (Vst3HostCalls, BothGuardsAnswerForTheSameProcessorOwnerAndNothingElseOfJuc
     component->terminate();
 }
 } // namespace
+
+namespace
+{
+// A host's object that throws a C++ exception whenever the plug-in calls it: as a host context,
+// a component handler, or a stream.
+class ThrowingHostObject : public IBStream, public Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void**) override { throw std::runtime_error ("host object asked"); }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API read (void*, int32, int32*) override { throw 42; }
+    tresult PLUGIN_API write (void*, int32, int32*) override { throw std::bad_alloc(); }
+    tresult PLUGIN_API seek (int64, int32, int64*) override { throw 42; }
+    tresult PLUGIN_API tell (int64*) override { throw 42; }
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { throw 42; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { throw 42; }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { throw 42; }
+    tresult PLUGIN_API restartComponent (int32) override { throw 42; }
+};
+} // namespace
+
+// What a host's object throws into the plug-in ends at the entry point the host called, which
+// answers a failure; the objects stay usable afterwards.
+TEST (Vst3HostCalls, ExceptionsFromTheHostsObjectsEndAtTheEntryPointCalled)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+    Vst3HostApplication host;
+    ThrowingHostObject thrower;
+    auto* asStream = static_cast<IBStream*> (&thrower);
+
+    auto component = query<Vst::IComponent> (owned (module.create (module.classId (kComponentClass), Vst::IComponent::iid)));
+    auto controller = query<Vst::IEditController> (owned (module.create (module.classId (kControllerClass), Vst::IEditController::iid)));
+    ASSERT_NE (component, nullptr);
+    ASSERT_NE (controller, nullptr);
+    ASSERT_EQ (component->initialize (&host), kResultOk);
+    ASSERT_EQ (controller->initialize (&host), kResultOk);
+
+    const struct
+    {
+        const char* call;
+        std::function<tresult()> make;
+    } cases[] {
+        { "factory setHostContext", [&] { return query<IPluginFactory3> (module.factory)->setHostContext (asStream); } },
+        { "controller setComponentHandler", [&] { return controller->setComponentHandler (&thrower); } },
+        { "controller setComponentState", [&] { return controller->setComponentState (asStream); } },
+        { "controller setState", [&] { return controller->setState (asStream); } },
+        { "controller getState", [&] { return controller->getState (asStream); } },
+        { "component setState", [&] { return component->setState (asStream); } },
+        { "component getState", [&] { return component->getState (asStream); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.call);
+        tresult result = kResultOk;
+        EXPECT_NO_THROW (result = c.make());
+        EXPECT_NE (result, kResultOk);
+    }
+
+    // Still whole: the component saves and restores its state; the controller takes a handler
+    // again (JUCE's kept the one it was given before asking it, which would throw again).
+    EXPECT_EQ (controller->setComponentHandler (nullptr), kResultOk);
+    TestStream saved;
+    EXPECT_EQ (component->getState (&saved), kResultOk);
+    saved.seek (0, IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ (component->setState (&saved), kResultOk);
+    EXPECT_EQ (query<IPluginFactory3> (module.factory)->setHostContext (&host), kResultOk);
+    controller->terminate();
+    component->terminate();
+}
