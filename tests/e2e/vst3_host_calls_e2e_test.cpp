@@ -1089,7 +1089,7 @@ TEST (Vst3HostCalls, ExceptionsFromTheHostsObjectsEndAtTheEntryPointCalled)
     // Still whole: the component saves and restores its state; the controller takes a handler
     // again (JUCE's kept the one it was given before asking it, which would throw again).
     EXPECT_EQ (controller->setComponentHandler (nullptr), kResultOk);
-    TestStream saved;
+    Vst3MemoryStream saved;
     EXPECT_EQ (component->getState (&saved), kResultOk);
     saved.seek (0, IBStream::kIBSeekSet, nullptr);
     EXPECT_EQ (component->setState (&saved), kResultOk);
