@@ -110,10 +110,10 @@ Halvane2AudioProcessorEditor::~Halvane2AudioProcessorEditor()
 {
     // Closed in the middle of a drag: a gesture left open would keep a Touch-mode lane touched.
     if (hasProcessor())
-        for (auto& [tag, depth] : openGestures)
-            if (depth > 0)
+        for (int tag = 0; tag < kNumParameters; ++tag)
+            if (openGestures[(size_t) tag] > 0)
                 audioProcessor.getTaggedParameter (tag)->endChangeGesture();
-    openGestures.clear();
+    openGestures = {};
     // A slider destroyed in a drag ends it once more, after this editor's members are gone.
     for (auto* slider : { preDelayKnob.get(), sizeKnob.get(), reverbTimeKnob.get(), inputLevelFader.get(), outputMixFader.get() })
         slider->removeListener (this);
@@ -262,7 +262,7 @@ void Halvane2AudioProcessorEditor::toggleOverlay (std::unique_ptr<Overlay>& over
 void Halvane2AudioProcessorEditor::processorDetached()
 {
     presetsView.reset(); // it reads and writes the processor
-    openGestures.clear(); // their parameters are gone
+    openGestures = {}; // their parameters are gone
     meterLevelLeft = meterLevelRight = 0.0f;
 }
 
@@ -329,16 +329,15 @@ void Halvane2AudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 void Halvane2AudioProcessorEditor::beginGesture (int tag)
 {
     if (auto* parameter = audioProcessor.getTaggedParameter (tag))
-        if (openGestures[tag]++ == 0)
+        if (openGestures[(size_t) tag]++ == 0)
             parameter->beginChangeGesture();
 }
 
 void Halvane2AudioProcessorEditor::endGesture (int tag)
 {
-    auto open = openGestures.find (tag);
-    if (open == openGestures.end() || open->second == 0)
+    if (! juce::isPositiveAndBelow (tag, (int) kNumParameters) || openGestures[(size_t) tag] == 0)
         return;
-    if (--open->second == 0)
+    if (--openGestures[(size_t) tag] == 0)
         if (auto* parameter = audioProcessor.getTaggedParameter (tag))
             parameter->endChangeGesture();
 }

@@ -5,9 +5,9 @@
 #include "CustomLookAndFeel.h"
 #include "HostKeyboardFocus.h"
 #include "PluginProcessorEditor.h"
+#include "ReverbParameterSet.h"
 
 #include <array>
-#include <map>
 #include <memory>
 
 class Halvane2AudioProcessor;
@@ -72,7 +72,7 @@ private:
     // it, so they are counted per parameter and the host sees the outer one alone.
     void beginGesture (int tag);
     void endGesture (int tag);
-    std::map<int, int> openGestures; // tag -> depth
+    std::array<int, kNumParameters> openGestures {}; // depth, by tag
     // A switch's or toggle's value as the integer its parameter reads it as.
     int integerValue (int tag) const;
     void processorDetached() override;
