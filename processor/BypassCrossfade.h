@@ -13,8 +13,8 @@
 class BypassCrossfade
 {
 public:
-    // 10 ms: long enough that a switch over a loud tail moves by under 1/400 of the difference per
-    // sample at 44.1 kHz, short enough to feel immediate.
+    // 10 ms: each sample moves 1/441 of the way at 44.1 kHz, so a switch between a loud tail and
+    // the input steps less than the signal itself does; short enough to feel immediate.
     static constexpr double kRampSeconds = 0.010;
 
     BypassCrossfade();

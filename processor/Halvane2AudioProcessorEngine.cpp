@@ -889,7 +889,7 @@ void Halvane2AudioProcessor::runBlockCrossfaded (juce::AudioBuffer<float>& buffe
     const int numSamples = buffer.getNumSamples();
     const int numChannels = getTotalNumOutputChannels() == 1 || buffer.getNumChannels() == 1 ? 1 : std::min (buffer.getNumChannels(), 2);
 
-    if (numSamples == 0)
+    if (numSamples == 0 || numChannels == 0)
     {
         runBlock (buffer, false); // what an empty block does: take the pending parameter values
         return;
