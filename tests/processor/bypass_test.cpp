@@ -4,35 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace
 {
 using namespace enginetest;
-
-// Plays input in blocks, through processBlockBypassed where `bypassed` says so; `between` may act
-// as a host before each block.
-juce::AudioBuffer<float> play (Halvane2AudioProcessor& p, const juce::AudioBuffer<float>& input, int block,
-                               const std::function<bool (int start)>& bypassed,
-                               const std::function<void (int start)>& between = {})
-{
-    juce::AudioBuffer<float> out (input);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < input.getNumSamples(); start += block)
-    {
-        if (between)
-            between (start);
-        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start,
-                                       std::min (block, input.getNumSamples() - start));
-        if (bypassed (start))
-            p.processBlockBypassed (view, midi);
-        else
-            p.processBlock (view, midi);
-    }
-    return out;
-}
-
-const std::function<bool (int)> never = [] (int) { return false; };
 
 // Whether outputs a and b hold the same samples from `from` to `to` in the first `channels` channels.
 bool sameFrom (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels, int from, int to)
@@ -85,8 +59,8 @@ TEST (ProcessorBypass, EveryLayoutAndBlockLengthGivesTheInputAndComesBackToTheRe
         Halvane2AudioProcessor reference, bypassed;
         make (reference);
         make (bypassed);
-        const auto expected = play (reference, input, c.block, never);
-        const auto actual = play (bypassed, input, c.block, [&] (int start) { return start >= on && start < off; });
+        const auto expected = run (reference, input, c.block);
+        const auto actual = run (bypassed, input, c.block, [&] (int start) { return start >= on && start < off; });
 
         EXPECT_TRUE (sameFrom (actual, expected, c.outs, 0, on)) << "before the bypass";
         EXPECT_FALSE (sameFrom (actual, input, c.outs, on + ramp - 2, on + ramp - 1)) << "still fading in";
@@ -144,8 +118,8 @@ TEST (ProcessorBypass, AfterAReleaseOrARestoredStateTheSwitchHoldsFromTheFirstSa
         prepare (reference, rate, block);
         prepare (switched, rate, block);
         reference.getStateInformation (state);
-        const auto expected = play (reference, input, block, never, interrupt (reference));
-        const auto actual = play (switched, input, block, [&] (int start) { return c.bypassedBefore == (start < at); }, interrupt (switched));
+        const auto expected = run (reference, input, block, {}, interrupt (reference));
+        const auto actual = run (switched, input, block, [&] (int start) { return c.bypassedBefore == (start < at); }, interrupt (switched));
 
         EXPECT_TRUE (sameFrom (actual, c.bypassedBefore ? expected : input, 2, at, end)) << "from the first sample after";
     }
