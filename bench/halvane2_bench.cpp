@@ -1,5 +1,6 @@
-// Whole-processor cost: CPU seconds per second of stereo audio, the cost of silence after a noise
-// burst against the cost of noise, and the worst block against the median.
+// Whole-processor cost: CPU seconds per second of stereo audio (playing, bypassed by the host,
+// and with the bypass switched at every block), the cost of silence after a noise burst against
+// the cost of noise, and the worst block against the median.
 #include "Halvane2AudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +37,10 @@ void setCost (benchmark::State& state, double rate, int block)
                                                                                           | benchmark::Counter::kInvert);
 }
 
-void Noise (benchmark::State& state)
+// How the host's bypass is set while the noise plays.
+enum class Bypass { never, on, switchedEveryBlock };
+
+void playNoise (benchmark::State& state, Bypass bypass)
 {
     const double rate = (double) state.range (0);
     const int block = (int) state.range (1);
@@ -44,15 +48,27 @@ void Noise (benchmark::State& state)
     auto input = noiseBlock (block, 1);
     auto buffer = input;
     juce::MidiBuffer midi;
+    bool on = bypass == Bypass::on;
 
     for (auto _ : state)
     {
         buffer.makeCopyOf (input, true);
-        p->processBlock (buffer, midi);
+        if (bypass == Bypass::switchedEveryBlock)
+            on = ! on;
+        if (on)
+            p->processBlockBypassed (buffer, midi);
+        else
+            p->processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     setCost (state, rate, block);
 }
+
+void Noise (benchmark::State& state) { playNoise (state, Bypass::never); }
+// The engine runs on unheard while bypassed, so that un-bypassing sounds as if it never was.
+void Bypassed (benchmark::State& state) { playNoise (state, Bypass::on); }
+// A crossfade under way in every block: the dearest way to be bypassed.
+void BypassSwitchedEveryBlock (benchmark::State& state) { playNoise (state, Bypass::switchedEveryBlock); }
 
 // Two seconds of noise, then silence: the tail decays towards denormal range, which must not
 // make silence dearer than noise.
@@ -119,6 +135,8 @@ void BlockSpread (benchmark::State& state)
 } // namespace
 
 BENCHMARK (Noise)->ArgsProduct ({ { 44100, 48000, 96000 }, { 64, 512 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (Bypassed)->ArgsProduct ({ { 48000 }, { 64, 512 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BypassSwitchedEveryBlock)->ArgsProduct ({ { 48000 }, { 64, 512 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (SilenceAfterBurst)->ArgsProduct ({ { 48000 }, { 64, 512 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (BlockSpread)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);
 

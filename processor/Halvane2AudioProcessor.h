@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BypassCrossfade.h"
 #include "PluginProcessor.h"
 #include "ReverbParameterSet.h"
 
@@ -24,6 +25,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass (JUCE's VST3 bypass parameter, VST2 effSetBypass): the input, reached and
+    // left through a crossfade, while the engine goes on running on the input unheard.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -167,12 +172,19 @@ private:
     void processFused (float* left, float* right, int numSamples, TankState& state);
     bool fusedPathApplies() const;
     void runBlock (juce::AudioBuffer<float>& buffer, bool reference);
+    // The engine on a copy of the input, then the crossfade between the two.
+    void runBlockCrossfaded (juce::AudioBuffer<float>& buffer);
     std::array<zelsp_block*, 15> diffusersDampersAndDelays();
     std::array<zelsp_block*, 5> inputAndShelfFilters();
     std::array<zelsp_filter_hollin_shelf*, 4> tankShelves();
 
     // One bit per tag whose new value the engine has not taken yet (see parameterChanged).
     std::atomic<std::uint32_t> pendingParameters { 0 };
+
+    BypassCrossfade bypassCrossfade;
+    // The engine's copy of the input while a crossfade or the bypass runs: sized in prepareToPlay,
+    // a longer block goes through in slices of this length.
+    juce::AudioBuffer<float> bypassScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Halvane2AudioProcessor)
 };

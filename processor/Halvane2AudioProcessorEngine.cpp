@@ -29,6 +29,11 @@ constexpr float kDiffusionCoefficient[] = { 0.56f, 0.7f, 0.8f };
 // A muted gain is scaled by this rather than zeroed, so the smoothers never reach denormals.
 constexpr float kMuted = 1e-12f;
 
+// Lengths of the bypass path's copy of the input, in samples: the host's largest block within
+// these, so that the copy stays small whatever maximum a host announces (up to 64 KB).
+constexpr int kShortestBypassSlice = 512;
+constexpr int kLongestBypassSlice = 8192;
+
 // The switch value truncated toward zero. Only setTaggedParameterPlain could store a value outside
 // 0..2 (or a NaN, which fails both comparisons); the nearest end keeps the tables in bounds.
 int switchIndex (float plainValue)
@@ -149,6 +154,7 @@ void Halvane2AudioProcessor::buildEngine()
 
     dryMixGain = wetMixGain = 0.708099f;
     inputLowPass.set_frequency (kInputLowPassHz);
+    bypassScratch.setSize (2, kShortestBypassSlice); // for hosts that process before they prepare
     decayGain = 0.5f;
     peakLevelLeft = 0.0f;
     peakLevelRight = 0.0f;
@@ -188,8 +194,11 @@ constexpr double kLowestEngineRate = 8000.0;
 constexpr double kHighestEngineRate = 768000.0;
 } // namespace
 
-void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int)
+void Halvane2AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    bypassScratch.setSize (2, juce::jlimit (kShortestBypassSlice, kLongestBypassSlice, maximumExpectedSamplesPerBlock), false,
+                           false, true);
+
     // Values set before preparation are mapped at the rate the objects still have, as if mapped
     // when set; the new rate then re-derives lengths and taps from their milliseconds.
     applyPendingParameterChanges();
@@ -214,6 +223,7 @@ void Halvane2AudioProcessor::updateSampleRate()
 
     const float r = (float) juce::jlimit (kLowestEngineRate, kHighestEngineRate, rate);
     zelsp_set_sample_rate (r);
+    bypassCrossfade.setSampleRate (r);
 
     holdModulatedDiffusersToTheirLayout (r);
     for (auto* block : diffusersDampersAndDelays())
@@ -277,6 +287,9 @@ void Halvane2AudioProcessor::holdTankDiffusersToTheirLayout()
 
 void Halvane2AudioProcessor::releaseResources()
 {
+    // The next start is a new stream: a bypass switched meanwhile holds from its first sample.
+    bypassCrossfade.jumpAtNextBlock();
+
     for (auto* block : diffusersDampersAndDelays())
         block->reset();
 
@@ -855,7 +868,50 @@ void Halvane2AudioProcessor::processFused (float* left, float* right, int numSam
 
 void Halvane2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    runBlock (buffer, false);
+    // Not bypassed and no ramp under way: the engine alone, exactly as without a bypass at all.
+    if (bypassCrossfade.beginBlock (false, buffer.getNumSamples()))
+        runBlockCrossfaded (buffer);
+    else
+        runBlock (buffer, false);
+}
+
+void Halvane2AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    bypassCrossfade.beginBlock (true, buffer.getNumSamples());
+    runBlockCrossfaded (buffer);
+}
+
+void Halvane2AudioProcessor::runBlockCrossfaded (juce::AudioBuffer<float>& buffer)
+{
+    // The engine keeps running on the input while bypassed, so that un-bypassing sounds as if it
+    // had never been bypassed: no tail from before the bypass, and a fair A/B comparison.
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = getTotalNumOutputChannels() == 1 || buffer.getNumChannels() == 1 ? 1 : std::min (buffer.getNumChannels(), 2);
+
+    if (numSamples == 0 || numChannels == 0)
+    {
+        runBlock (buffer, false); // what an empty block does: take the pending parameter values
+        return;
+    }
+
+    // The input a mono-to-stereo layout hands on is the mono signal on both sides, as in the dry path.
+    if (numChannels == 2 && getTotalNumInputChannels() == 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    const int slice = bypassScratch.getNumSamples();
+    for (int start = 0; start < numSamples; start += slice)
+    {
+        const int n = std::min (slice, numSamples - start);
+        for (int ch = 0; ch < numChannels; ++ch)
+            bypassScratch.copyFrom (ch, 0, buffer, ch, start, n);
+
+        juce::AudioBuffer<float> wet (bypassScratch.getArrayOfWritePointers(), numChannels, n);
+        runBlock (wet, false);
+
+        float* io[2] = { buffer.getWritePointer (0, start), numChannels == 2 ? buffer.getWritePointer (1, start) : nullptr };
+        bypassCrossfade.mix (io, wet.getArrayOfReadPointers(), numChannels, n);
+    }
 }
 
 void Halvane2AudioProcessor::processBlockReference (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -288,6 +288,10 @@ void Halvane2AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void Halvane2AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A bypass the restored state switches (JUCE's VST3 client restores it just before this call)
+    // holds from the next block on, without a ramp from the side the state left.
+    bypassCrossfade.jumpAtNextBlock();
+
     if (auto state = parseStateBlock (data, sizeInBytes))
     {
         StateReadCount::noteRead();

@@ -2,6 +2,7 @@
 // the processor run in-process.
 #include "PluginHost.h"
 #include "ExpectedDefaults.h"
+#include "InProcessRender.h"
 
 #include <gtest/gtest.h>
 
@@ -111,34 +112,15 @@ TEST (Vst3InHost, SoundsLikeTheProcessorInProcess)
 
         // The reference processes in place, so a mono-in, stereo-out run starts with the input in
         // both channels' buffer slots, as the client hands it over: channel 1 is overwritten.
-        const int refChannels = outs;
-        juce::TemporaryFile inFile, outFile;
-        juce::MemoryOutputStream raw;
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            for (int ch = 0; ch < refChannels; ++ch)
-                raw.writeFloat (input.getSample (juce::jmin (ch, ins - 1), i));
-        ASSERT_TRUE (inFile.getFile().replaceWithData (raw.getData(), raw.getDataSize()));
-
-        juce::StringArray command { HALVANE2_RENDER_REFERENCE, inFile.getFile().getFullPathName(),
-                                    outFile.getFile().getFullPathName(), juce::String (refChannels),
-                                    juce::String (kRate), juce::String (kBlock) };
-        command.addArray (settings);
-        juce::ChildProcess child;
-        ASSERT_TRUE (child.start (command));
-        child.waitForProcessToFinish (60000);
-        ASSERT_EQ (child.getExitCode(), 0u);
-
-        juce::MemoryBlock reference;
-        ASSERT_TRUE (outFile.getFile().loadFileAsData (reference));
-        ASSERT_EQ ((int) reference.getSize(), input.getNumSamples() * refChannels * 4);
-        const auto* ref = static_cast<const float*> (reference.getData());
+        const auto reference = halvane2test::renderInProcess (input, outs, kRate, kBlock, settings);
+        ASSERT_EQ (reference.getNumSamples(), input.getNumSamples()) << layoutName;
 
         float worst = 0.0f, loudest = 0.0f;
         for (int i = 0; i < input.getNumSamples(); ++i)
             for (int ch = 0; ch < outs; ++ch)
             {
-                worst = std::max (worst, std::abs (hosted.getSample (ch, i) - ref[i * refChannels + ch]));
-                loudest = std::max (loudest, std::abs (ref[i * refChannels + ch]));
+                worst = std::max (worst, std::abs (hosted.getSample (ch, i) - reference.getSample (ch, i)));
+                loudest = std::max (loudest, std::abs (reference.getSample (ch, i)));
             }
 
         EXPECT_GT (loudest, 0.01f) << layoutName;

@@ -2,6 +2,7 @@
 
 #include "Halvane2AudioProcessor.h"
 
+#include <functional>
 #include <vector>
 
 namespace enginetest
@@ -27,16 +28,25 @@ inline void setPlain (Halvane2AudioProcessor& p, int tag, float plain)
 }
 
 // Runs input (channels x samples) through processBlock in blocks of blockSize; returns the output.
-inline juce::AudioBuffer<float> run (Halvane2AudioProcessor& p, const juce::AudioBuffer<float>& input, int blockSize)
+// A block for which `bypassed` (given its first sample) is true goes through processBlockBypassed,
+// as when the host's bypass is on; `between` acts as a host before each block.
+inline juce::AudioBuffer<float> run (Halvane2AudioProcessor& p, const juce::AudioBuffer<float>& input, int blockSize,
+                                     const std::function<bool (int start)>& bypassed = {},
+                                     const std::function<void (int start)>& between = {})
 {
     juce::AudioBuffer<float> out (input);
     juce::MidiBuffer midi;
 
     for (int start = 0; start < input.getNumSamples(); start += blockSize)
     {
+        if (between)
+            between (start);
         const int n = std::min (blockSize, input.getNumSamples() - start);
         juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
-        p.processBlock (view, midi);
+        if (bypassed && bypassed (start))
+            p.processBlockBypassed (view, midi);
+        else
+            p.processBlock (view, midi);
     }
 
     return out;

@@ -67,4 +67,28 @@ TEST (RealTime, ProcessBlockAllocatesNothingAtAPreparedRate)
         EXPECT_GT (allocations.load(), 0);
     }
 }
+
+TEST (RealTime, TheHostsBypassAllocatesNothingAtAPreparedRate)
+{
+    // Switched every few blocks, in blocks up to four times longer than prepared.
+    for (auto [ins, outs] : { std::pair { 2, 2 }, std::pair { 1, 2 }, std::pair { 1, 1 } })
+        for (int block : { 256, 1024 })
+        {
+            Halvane2AudioProcessor p;
+            prepare (p, 48000.0, 256, ins, outs);
+            auto buffer = noise (2, block, 0.5f);
+            juce::MidiBuffer midi;
+
+            allocations = 0;
+            for (int i = 0; i < 100; ++i)
+            {
+                CountAllocations scope;
+                if ((i / 3) % 2 == 1)
+                    p.processBlockBypassed (buffer, midi);
+                else
+                    p.processBlock (buffer, midi);
+            }
+            EXPECT_EQ (allocations.load(), 0) << ins << " in, " << outs << " out, blocks of " << block;
+        }
+}
 } // namespace

@@ -29,8 +29,12 @@ TEST (Concurrency, ParameterChangesAndStateRestoresBesideTheAudioThread)
         juce::MidiBuffer midi;
         for (int i = 0; i < 3000; ++i)
         {
+            // The host's bypass switched every few blocks, while restores ask for jumps.
             auto copy = block;
-            p.processBlock (copy, midi);
+            if ((i / 7) % 2 == 1)
+                p.processBlockBypassed (copy, midi);
+            else
+                p.processBlock (copy, midi);
             finite = finite && std::isfinite (copy.getSample (0, 100)) && std::isfinite (copy.getSample (1, 200));
         }
         stop = true;

@@ -229,12 +229,13 @@ TEST (Vst2RawHost, BypassOpcodeGivesTheDryInputAndResumes)
 
     EXPECT_GT (largestChange (session, signal), 0.05f) << "the reverb runs";
 
+    // The first bypassed block holds the crossfade to the input (10 ms, shorter than a block).
     session.dispatch (opSetBypass, 0, 1);
     for (int b = 0; b < 4; ++b)
     {
         signal.next();
         session.process (signal.inputs, signal.outputs, blockSize);
-        EXPECT_TRUE (signal.outputIsInput()) << "bypassed block " << b;
+        EXPECT_EQ (signal.outputIsInput(), b > 0) << "bypassed block " << b;
     }
 
     session.dispatch (opSetBypass, 0, 0);
