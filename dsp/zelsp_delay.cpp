@@ -16,6 +16,8 @@ zelsp_delay::zelsp_delay(int requested_capacity)
     capacity = requested_capacity < 1 ? 1 : requested_capacity;
     buffer.reset(new float[static_cast<std::size_t>(capacity)]());
     last_index = capacity - 1;
+    nominal_capacity = capacity;
+    nominal_rate = sample_rate;
     delay_samples = capacity / 2;
     delay_ms = static_cast<float>(delay_samples) / samples_per_ms;
     write_index = delay_samples;
@@ -37,10 +39,9 @@ bool zelsp_delay::rescale_for_rate(float rate)
 {
     if (!(rate > 0.0f) || !std::isfinite(rate))
         return false;
-    const float old_rate = sample_rate;
     store_rate(rate);
-    const float scaled = static_cast<float>(capacity) * rate / old_rate + 4.0f;
-    set_buffer_size(zelsp_truncate(scaled + 0.5f));
+    const float scaled = static_cast<float>(nominal_capacity) * rate / nominal_rate + 4.0f;
+    resize_buffer(zelsp_truncate(scaled + 0.5f));
     return true;
 }
 
@@ -61,6 +62,15 @@ float zelsp_delay::process(float x)
 }
 
 void zelsp_delay::set_buffer_size(int samples)
+{
+    resize_buffer(samples);
+    if (capacity == samples) {
+        nominal_capacity = samples;
+        nominal_rate = sample_rate;
+    }
+}
+
+void zelsp_delay::resize_buffer(int samples)
 {
     // A size below 1 is treated like a failed reallocation: the old buffer stays.
     if (samples >= 1) {

@@ -3,6 +3,35 @@
 namespace zel
 {
 
+// A final object of its own rather than the editor itself, so that a notification arriving while
+// the derived editor's destructor runs still finds a whole object, with a vtable that stays put.
+class PluginProcessorEditor::ParameterWatch final : public juce::AudioProcessorParameter::Listener
+{
+public:
+    ParameterWatch (PluginProcessorEditor& editorToMark, juce::AudioProcessor& processor)
+        : editor (editorToMark), parameters (processor.getParameters())
+    {
+        for (auto* p : parameters)
+            p->addListener (this);
+    }
+
+    // Waits for any notification of each parameter already under way on another thread.
+    ~ParameterWatch() override
+    {
+        for (auto* p : parameters)
+            p->removeListener (this);
+    }
+
+    void parameterValueChanged (int parameterIndex, float) override { editor.markParameterChanged (parameterIndex); }
+    void parameterGestureChanged (int, bool) override {}
+
+private:
+    PluginProcessorEditor& editor;
+    // The parameters listened to; the processor owns them and outlives the watch (a processor
+    // that goes first detaches its editor before deleting them).
+    const juce::Array<juce::AudioProcessorParameter*> parameters;
+};
+
 PluginProcessorEditor::PluginProcessorEditor (juce::AudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       editedProcessor (&processorToEdit),
@@ -14,16 +43,14 @@ PluginProcessorEditor::PluginProcessorEditor (juce::AudioProcessor& processorToE
     anyParameterDirty.store (true, std::memory_order_release);
 
     // The flags stand before the first notification can arrive.
-    editedProcessor->addListener (this);
+    watch = std::make_unique<ParameterWatch> (*this, processorToEdit);
     startTimer (refreshIntervalMs);
 }
 
 PluginProcessorEditor::~PluginProcessorEditor()
 {
-    // removeListener takes the processor's listener lock, so no notification is still running
-    // on another thread once it returns.
-    if (editedProcessor != nullptr)
-        editedProcessor->removeListener (this);
+    // First, while the flags it marks still stand.
+    watch.reset();
     dirtyFlags.reset();
 }
 
@@ -33,7 +60,7 @@ void PluginProcessorEditor::detachFromProcessor()
         return;
 
     stopTimer();
-    editedProcessor->removeListener (this);
+    watch.reset();
     editedProcessor = nullptr;
     anyParameterDirty.store (false, std::memory_order_relaxed);
     setEnabled (false);
@@ -41,7 +68,7 @@ void PluginProcessorEditor::detachFromProcessor()
     repaint();
 }
 
-void PluginProcessorEditor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
+void PluginProcessorEditor::markParameterChanged (int parameterIndex) noexcept
 {
     if (parameterIndex < 0 || parameterIndex >= numDirtyFlags)
         return;
@@ -49,8 +76,6 @@ void PluginProcessorEditor::audioProcessorParameterChanged (juce::AudioProcessor
     dirtyFlags[(size_t) parameterIndex].store (true, std::memory_order_release);
     anyParameterDirty.store (true, std::memory_order_release);
 }
-
-void PluginProcessorEditor::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) {}
 
 void PluginProcessorEditor::timerCallback()
 {

@@ -13,7 +13,6 @@ namespace zel
 // ascending order, and timerTick on every tick. The flags start set, so the first tick refreshes
 // every parameter.
 class PluginProcessorEditor : public juce::AudioProcessorEditor,
-                              public juce::AudioProcessorListener,
                               public juce::Timer
 {
 public:
@@ -25,8 +24,8 @@ public:
     virtual void refreshChangedParameters();
     virtual void timerTick();
 
-    void audioProcessorParameterChanged (juce::AudioProcessor* processor, int parameterIndex, float newValue) override;
-    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;
+    // Marks an index for the next tick; indices without a flag are ignored. Any thread, wait-free.
+    void markParameterChanged (int parameterIndex) noexcept;
     void timerCallback() override;
 
     static constexpr int refreshIntervalMs = 40;
@@ -50,6 +49,13 @@ private:
     const int numDirtyFlags;
     std::unique_ptr<std::atomic<bool>[]> dirtyFlags;
     std::atomic<bool> anyParameterDirty { true };
+
+    // Listens on each parameter's own list rather than the processor's: JUCE walks a parameter's
+    // list (values and gestures) holding that parameter's lock, which removeListener takes too,
+    // so once the watch is gone no notification is still inside it. The processor's list is walked
+    // without that lock, and a notification under way could reach an editor already deleted.
+    class ParameterWatch;
+    std::unique_ptr<ParameterWatch> watch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessorEditor)
 };

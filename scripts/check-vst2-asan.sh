@@ -59,4 +59,13 @@ if ! xvfb-run -a "$build/tests/e2e/released_view_driver" vst2 "$plugin" >"$work/
     echo "check-vst2-asan: FAILED: released_view_driver vst2" >&2
     exit 1
 fi
+# The editor closed and reopened while the audio thread automates every block (100 times here,
+# where the Debug editor takes long to build).
+echo "check-vst2-asan: released_view_driver vst2 automated-reopen"
+if ! xvfb-run -a "$build/tests/e2e/released_view_driver" vst2 "$plugin" automated-reopen 100 >"$work/log" 2>&1 \
+    || grep -Eq 'Sanitizer|Leaked objects' "$work/log"; then
+    cat "$work/log" >&2
+    echo "check-vst2-asan: FAILED: released_view_driver vst2 automated-reopen" >&2
+    exit 1
+fi
 echo "check-vst2-asan: clean"

@@ -44,9 +44,12 @@ grep -E '^\[  PASSED  \]' "$log"
 driver="$tests/tests/e2e/released_view_driver"
 [ -x "$driver" ] || { echo "check-vst3-asan: no $driver (run scripts/build.sh first)" >&2; exit 1; }
 module="$(realpath "$bundle")/Contents/x86_64-linux/Halvane2.so"
-for sequence in rules leaked forgotten late-removed; do
+# automated-reopen: the editor closed and reopened while the audio thread automates every block
+# (100 times here, where the Debug editor takes long to build).
+for sequence in rules leaked forgotten late-removed "automated-reopen 100"; do
     echo "check-vst3-asan: released_view_driver vst3 $sequence"
-    if ! xvfb-run -a env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" "$driver" vst3 "$module" "$sequence" >"$log" 2>&1 \
+    # shellcheck disable=SC2086 # a sequence may carry its count
+    if ! xvfb-run -a env LD_PRELOAD="$(gcc -print-file-name=libasan.so)" "$driver" vst3 "$module" $sequence >"$log" 2>&1 \
         || grep -q 'Sanitizer' "$log"; then
         cat "$log" >&2
         echo "check-vst3-asan: FAILED: released_view_driver vst3 $sequence" >&2

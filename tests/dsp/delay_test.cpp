@@ -1,6 +1,7 @@
 #include "zelsp_delay.h"
 #include "zelsp_delay_allpass.h"
 #include "zelsp_delay_interp.h"
+#include "zelsp_delay_multitap.h"
 #include "zelsp_test_support.h"
 
 #include <vector>
@@ -118,10 +119,12 @@ TEST(Delay, ReapplyingMillisecondsCanLoseASample)
 
 TEST(Delay, BufferFollowsTheRateWithFourSamplesOfHeadroom)
 {
+    // The capacity is the built one scaled to the rate, whatever rates came before.
     const struct { float first; float second; int capacity_after_first; int capacity_after_second; } cases[] = {
-        {44100.0f, 44100.0f, 8824, 8828}, // the headroom adds up
-        {48000.0f, 48000.0f, 9604, 9608},
-        {96000.0f, 44100.0f, 19204, 8826}, // 19204 * 44100 / 96000 + 4 = 8825.8
+        {44100.0f, 44100.0f, 8824, 8824},
+        {48000.0f, 48000.0f, 9604, 9604},
+        {96000.0f, 44100.0f, 19204, 8824},
+        {8000.0f, 768000.0f, 1604, 153604},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -143,6 +146,32 @@ TEST(Delay, BufferFollowsTheRateWithFourSamplesOfHeadroom)
     zelsp_delay first(8820);
     first.set_sample_rate(44100.0f);
     EXPECT_EQ(first.delay_samples, 4410); // kept through its milliseconds
+}
+
+TEST(Delay, ManyRateChangesEndWithTheCapacityOfTheLastRateAlone)
+{
+    // A host switching rates back and forth once grew every line by its headroom per switch.
+    // (The processor holds rates to 8 to 768 kHz; the refused ones are the line's own business.)
+    const float hostile[] = {8000.0f, 768000.0f, 44100.5f, 7999.0f, 0.0f, -48000.0f, NAN, INFINITY, 192000.0f, 22050.0f};
+    zelsp_delay pre(8820);
+    zelsp_delay_multitap loop(3);
+    zelsp_delay sized(100);
+    sized.set_sample_rate(48000.0f);
+    sized.set_buffer_size(480); // 10 ms at 48 kHz, from here on the one that scales
+    for (int cycle = 0; cycle < 500; ++cycle)
+        for (zelsp_delay* d : {&pre, static_cast<zelsp_delay*>(&loop), &sized})
+            d->set_sample_rate(hostile[cycle % 10]);
+    for (float last : {96000.0f, 8000.0f}) {
+        SCOPED_TRACE(last);
+        zelsp_delay fresh_pre(8820);
+        zelsp_delay_multitap fresh_loop(3);
+        for (zelsp_delay* d : {&pre, static_cast<zelsp_delay*>(&loop), &sized, &fresh_pre, static_cast<zelsp_delay*>(&fresh_loop)})
+            d->set_sample_rate(last);
+        EXPECT_EQ(pre.capacity, fresh_pre.capacity);
+        EXPECT_EQ(loop.capacity, fresh_loop.capacity);
+        EXPECT_EQ(sized.capacity, static_cast<int>(480.0f * last / 48000.0f + 4.0f + 0.5f));
+        expect_indexes_inside(loop);
+    }
 }
 
 TEST(Delay, RefusedDelaysLeaveTheOldOne)

@@ -179,29 +179,33 @@ private:
     size_t position = 0;
 };
 
-// One point of one parameter at the start of a block, as a host's automation lane plays it.
-// Lives on the caller's stack, so the reference count is not kept.
-class Vst3OneChange : public Steinberg::Vst::IParameterChanges, public Steinberg::Vst::IParamValueQueue
+// One point of each of some parameters at the start of a block, as a host's automation lanes
+// play it. Lives on the caller's stack, so the reference count is not kept.
+class Vst3BlockChanges : public Steinberg::Vst::IParameterChanges
 {
 public:
-    Vst3OneChange (Steinberg::Vst::ParamID idToChange, Steinberg::Vst::ParamValue valueToSet) : id (idToChange), value (valueToSet) {}
-    virtual ~Vst3OneChange() = default;
-
-    Steinberg::int32 PLUGIN_API getParameterCount() override { return 1; }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override { return index == 0 ? this : nullptr; }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32&) override { return nullptr; }
-
-    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
-    Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset, Steinberg::Vst::ParamValue& pointValue) override
+    struct Point
     {
-        if (index != 0)
-            return Steinberg::kResultFalse;
-        sampleOffset = 0;
-        pointValue = value;
-        return Steinberg::kResultOk;
+        Steinberg::Vst::ParamID id;
+        Steinberg::Vst::ParamValue value;
+    };
+
+    explicit Vst3BlockChanges (std::vector<Point> points)
+    {
+        for (auto& p : points)
+            queues.push_back (Queue (p));
     }
-    Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32&) override { return Steinberg::kResultFalse; }
+    virtual ~Vst3BlockChanges() = default;
+
+    // The next block's value of the index-th parameter.
+    void set (size_t index, Steinberg::Vst::ParamValue value) { queues.at (index).point.value = value; }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override
+    {
+        return index >= 0 && (size_t) index < queues.size() ? &queues[(size_t) index] : nullptr;
+    }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32&) override { return nullptr; }
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
     {
@@ -212,7 +216,40 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1000; }
 
 private:
-    Steinberg::Vst::ParamID id;
-    Steinberg::Vst::ParamValue value;
+    struct Queue : Steinberg::Vst::IParamValueQueue
+    {
+        explicit Queue (Point p) : point (p) {}
+        virtual ~Queue() = default;
+
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return point.id; }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
+        Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset, Steinberg::Vst::ParamValue& pointValue) override
+        {
+            if (index != 0)
+                return Steinberg::kResultFalse;
+            sampleOffset = 0;
+            pointValue = point.value;
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32&) override { return Steinberg::kResultFalse; }
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return Steinberg::kNoInterface;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+
+        Point point;
+    };
+    std::vector<Queue> queues;
+};
+
+// One point of one parameter at the start of a block.
+class Vst3OneChange : public Vst3BlockChanges
+{
+public:
+    Vst3OneChange (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) : Vst3BlockChanges ({ { id, value } }) {}
 };
 } // namespace halvane2test

@@ -1,12 +1,16 @@
-// A host that releases a plug-in while its editor is still open in a window, driven through the
-// builds' own interfaces (no JUCE hosting in between). Meant to run under valgrind: every read of
-// a freed processor shows there. Prints one line per stage; exits 0 when every stage ran.
-//   released_view_driver vst3 <module .so> <sequence>
-//   released_view_driver vst2 <plug-in .so>
+// Hosts that end an editor's life while something else still uses the plug-in, driven through the
+// builds' own interfaces (no JUCE hosting in between): one that releases a plug-in while its editor
+// is still open in a window, and one that closes and reopens the editor while its audio thread
+// plays automation. Meant to run under valgrind or AddressSanitizer: every read of a freed
+// processor or editor shows there. Prints one line per stage; exits 0 when every stage ran.
+//   released_view_driver vst3 <module .so> <sequence> [cycles]
+//   released_view_driver vst2 <plug-in .so> [automated-reopen [cycles]]
 // VST3 sequences: "rules" (removed, view released, then the plug-in); "leaked" (the component and
 // controller released with the view attached, which stays open until the process ends);
 // "forgotten" (as leaked, the view released later without removed); "late-removed" (as leaked,
-// then removed and the view's release).
+// then removed and the view's release). "automated-reopen", in both formats: the editor opened and
+// closed again and again while another thread processes blocks that each move every continuous
+// parameter, as a host playing automation does (300 times, or the cycles given).
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
@@ -18,6 +22,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +107,107 @@ Interface* query (FUnknown* object)
     return result;
 }
 
+// Editors opened and closed while automation plays; most are closed before their first tick,
+// every tenth after several.
+int reopenCycles = 300;
+Steinberg::Vst::ParamValue automationValue (long block, size_t lane) { return 0.5 + 0.45 * std::sin (0.07 * (double) block + (double) lane); }
+void holdTheEditorOpen (int cycle) { hostFrame.run (std::chrono::milliseconds (cycle % 10 == 0 ? 120 : 5)); }
+
+// Plays blocks on a thread of its own, as a host's audio thread, until the object goes.
+class AudioThread
+{
+public:
+    template <typename PlayBlock>
+    explicit AudioThread (PlayBlock playBlock)
+        : thread ([this, playBlock]() mutable { for (long b = 0; ! stop; ++b) { playBlock (b); ++blocks; } }) {}
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+    }
+    long played() const { return blocks; }
+
+private:
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 };
+    std::thread thread;
+};
+
+int reopenWhileAutomatedVst3 (Vst::IComponent* component, Vst::IEditController* controller, Window parent)
+{
+    auto* processor = query<Vst::IAudioProcessor> (component);
+    if (processor == nullptr)
+        return fail ("no audio processor");
+    component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
+    if (processor->setupProcessing (setup) != kResultOk)
+        return fail ("setupProcessing refused");
+    component->setActive (true);
+    processor->setProcessing (true);
+
+    // The five continuous parameters, found by their titles.
+    std::vector<halvane2test::Vst3BlockChanges::Point> lanes;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        const juce::String title (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title));
+        if (juce::StringArray { "Pre-Delay Time", "Reverb Time", "Size", "Input Level", "Output Mix" }.contains (title))
+            lanes.push_back ({ info.id, 0.5 });
+    }
+    if (lanes.size() != 5)
+        return fail ("not five continuous parameters");
+
+    long played = 0;
+    {
+        std::vector<float> input (512, 0.0f), left (512), right (512);
+        halvane2test::Vst3BlockChanges changes (lanes);
+        AudioThread audio ([&] (long block)
+        {
+            for (size_t k = 0; k < lanes.size(); ++k)
+                changes.set (k, automationValue (block, k));
+            float* ins[2] { input.data(), input.data() };
+            float* outs[2] { left.data(), right.data() };
+            Vst::AudioBusBuffers in {}, out {};
+            in.numChannels = out.numChannels = 2;
+            in.channelBuffers32 = ins;
+            out.channelBuffers32 = outs;
+            Vst::ProcessData data {};
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = 512;
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = &in;
+            data.outputs = &out;
+            data.inputParameterChanges = &changes;
+            processor->process (data);
+        });
+
+        for (int cycle = 0; cycle < reopenCycles; ++cycle)
+        {
+            IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+            if (view == nullptr)
+                return fail ("no view");
+            hostFrame.view = view;
+            view->setFrame (&hostFrame);
+            if (view->attached ((void*) parent, kPlatformTypeX11EmbedWindowID) != kResultTrue)
+                return fail ("view not attached");
+            holdTheEditorOpen (cycle);
+            view->removed();
+            view->setFrame (nullptr);
+            view->release();
+        }
+        played = audio.played();
+    }
+    std::fprintf (stderr, "stage: %d editors closed during %ld automated blocks\n", reopenCycles, played);
+
+    processor->setProcessing (false);
+    component->setActive (false);
+    processor->release();
+    return 0;
+}
+
 int runVst3 (void* module, const std::string& sequence, Window parent)
 {
     auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
@@ -136,6 +243,26 @@ int runVst3 (void* module, const std::string& sequence, Window parent)
     componentPoint->connect (controllerPoint);
     controllerPoint->connect (componentPoint);
 
+    const auto releasePlugin = [&]
+    {
+        componentPoint->disconnect (controllerPoint);
+        controllerPoint->disconnect (componentPoint);
+        componentPoint->release();
+        controllerPoint->release();
+        component->terminate();
+        component->release();
+        controller->terminate();
+        controller->release();
+    };
+
+    if (sequence == "automated-reopen")
+    {
+        const int result = reopenWhileAutomatedVst3 (component, controller, parent);
+        releasePlugin();
+        factory->release();
+        return result;
+    }
+
     IPlugView* view = controller->createView (Vst::ViewType::kEditor);
     if (view == nullptr)
         return fail ("no view");
@@ -155,18 +282,6 @@ int runVst3 (void* module, const std::string& sequence, Window parent)
     if (hostFrame.foreignResizes != 0)
         return fail ("resizeView named another view than the host's");
     stage ("resized through the frame");
-
-    const auto releasePlugin = [&]
-    {
-        componentPoint->disconnect (controllerPoint);
-        controllerPoint->disconnect (componentPoint);
-        componentPoint->release();
-        controllerPoint->release();
-        component->terminate();
-        component->release();
-        controller->terminate();
-        controller->release();
-    };
 
     if (sequence == "rules")
     {
@@ -206,8 +321,43 @@ int runVst3 (void* module, const std::string& sequence, Window parent)
     return 0;
 }
 
-// effClose with the editor still open: the VST2 client closes the editor itself.
-int runVst2 (void* module, Window parent)
+int reopenWhileAutomatedVst2 (Vst2::AEffect* effect, Window parent)
+{
+    effect->dispatcher (effect, Vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher (effect, Vst2::effSetBlockSize, 0, 512, nullptr, 0.0f);
+    effect->dispatcher (effect, Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+
+    long played = 0;
+    {
+        // Pre-Delay Time, Reverb Time, Size, Input Level and Output Mix.
+        constexpr Vst2::VstInt32 lanes[] = { 0, 1, 2, 7, 8 };
+        std::vector<float> input (512, 0.0f), left (512), right (512);
+        AudioThread audio ([&] (long block)
+        {
+            for (size_t k = 0; k < std::size (lanes); ++k)
+                effect->setParameter (effect, lanes[k], (float) automationValue (block, k));
+            float* ins[2] { input.data(), input.data() };
+            float* outs[2] { left.data(), right.data() };
+            effect->processReplacing (effect, ins, outs, 512);
+        });
+
+        for (int cycle = 0; cycle < reopenCycles; ++cycle)
+        {
+            if (effect->dispatcher (effect, Vst2::effEditOpen, 0, 0, (void*) parent, 0.0f) == 0)
+                return fail ("editor not opened");
+            holdTheEditorOpen (cycle);
+            effect->dispatcher (effect, Vst2::effEditClose, 0, 0, nullptr, 0.0f);
+        }
+        played = audio.played();
+    }
+    std::fprintf (stderr, "stage: %d editors closed during %ld automated blocks\n", reopenCycles, played);
+    effect->dispatcher (effect, Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+    return 0;
+}
+
+// effClose with the editor still open: the VST2 client closes the editor itself; or, with
+// "automated-reopen", the editor closed and reopened while automation plays, then effClose.
+int runVst2 (void* module, Window parent, const std::string& sequence)
 {
     using Main = Vst2::AEffect* (*) (Vst2::audioMasterCallback);
     auto main = reinterpret_cast<Main> (dlsym (module, "VSTPluginMain"));
@@ -220,6 +370,12 @@ int runVst2 (void* module, Window parent)
         return fail ("no effect");
 
     effect->dispatcher (effect, Vst2::effOpen, 0, 0, nullptr, 0.0f);
+    if (sequence == "automated-reopen")
+    {
+        const int result = reopenWhileAutomatedVst2 (effect, parent);
+        effect->dispatcher (effect, Vst2::effClose, 0, 0, nullptr, 0.0f);
+        return result;
+    }
     if (effect->dispatcher (effect, Vst2::effEditOpen, 0, 0, (void*) parent, 0.0f) == 0)
         return fail ("editor not opened");
     stage ("editor open");
@@ -234,9 +390,11 @@ int runVst2 (void* module, Window parent)
 int main (int argc, char** argv)
 {
     if (argc < 3)
-        return fail ("usage: released_view_driver vst3 <module> <sequence> | vst2 <plug-in>");
+        return fail ("usage: released_view_driver vst3 <module> <sequence> [cycles] | vst2 <plug-in> [automated-reopen [cycles]]");
 
     const std::string format = argv[1];
+    if (argc > 4)
+        reopenCycles = std::max (1, std::atoi (argv[4]));
     HostWindow window;
     if (window.display == nullptr)
         return fail ("no display");
@@ -257,7 +415,7 @@ int main (int argc, char** argv)
     }
     else if (format == "vst2")
     {
-        result = runVst2 (module, window.window);
+        result = runVst2 (module, window.window, argc > 3 ? argv[3] : "");
     }
 
     dlclose (module);

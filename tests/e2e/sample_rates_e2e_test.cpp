@@ -1,11 +1,13 @@
 // Sample rates a broken host sends, through the built VST3 (setupProcessing) and VST2
 // (effSetSampleRate): the process's memory stays bounded, and the sound is that of an instance
-// sent the nearest ends of 8 to 768 kHz instead.
+// sent the nearest ends of 8 to 768 kHz instead; a host that switches rates thousands of times
+// holds what one switch takes.
 #include "FormatBuildsSupport.h"
 #include "SameSamples.h"
 
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -82,4 +84,45 @@ TEST (SampleRatesE2E, RatesNoHostUsesKeepMemoryBoundedAndSoundAsTheNearestEnds)
             EXPECT_TRUE (sameSamples (out, renderAfter (*atTheEnds, s.ends)));
         }
 }
+// What the process's allocator holds: exact, where the resident size moves with the kernel's
+// paging. The plug-in allocates from the same allocator as the test.
+juce::int64 allocatedBytes()
+{
+    const auto info = ::mallinfo2();
+    return (juce::int64) (info.uordblks + info.hblkhd);
+}
+
+// 8 kHz and 96 kHz in turn, each prepared as a host prepares (VST3: setActive false,
+// setupProcessing, setActive true) and played for a block: the memory after a thousand switches
+// is the memory after the first two. Each switch used to add its 4 samples of headroom at the new
+// rate to every delay line (1 KB a round trip here; at 768 kHz 8 KB, tens of megabytes over a few
+// thousand switches).
+void expectRateSwitchesTakeNoMoreMemoryThanOne (const Format& format)
+{
+    auto plugin = format.load();
+    ASSERT_NE (plugin, nullptr);
+    juce::AudioBuffer<float> block (2, kBlock);
+    juce::MidiBuffer midi;
+    const auto roundTrip = [&]
+    {
+        for (const double rate : { 8000.0, 96000.0 })
+        {
+            plugin->releaseResources();
+            plugin->setRateAndBufferSizeDetails (rate, kBlock);
+            plugin->prepareToPlay (rate, kBlock);
+            block.clear();
+            plugin->processBlock (block, midi);
+        }
+    };
+
+    roundTrip();
+    roundTrip();
+    const auto afterOne = allocatedBytes();
+    for (int i = 0; i < 500; ++i)
+        roundTrip();
+    EXPECT_LT (allocatedBytes() - afterOne, juce::int64 (64 << 10)) << format.name;
+}
+
+TEST (SampleRatesE2E, ThousandsOfRateSwitchesTakeTheMemoryOfOneVst3) { expectRateSwitchesTakeNoMoreMemoryThanOne (formats[0]); }
+TEST (SampleRatesE2E, ThousandsOfRateSwitchesTakeTheMemoryOfOneVst2) { expectRateSwitchesTakeNoMoreMemoryThanOne (formats[1]); }
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <new>
@@ -140,7 +142,7 @@ TEST (PluginProcessorEditor, IndicesWithoutAFlagAreIgnored)
     editor.takeEvents();
 
     for (int index : { -1, 3, 1000, std::numeric_limits<int>::min() })
-        editor.audioProcessorParameterChanged (&p, index, 0.5f);
+        editor.markParameterChanged (index);
     editor.timerCallback();
     EXPECT_EQ (editor.takeEvents(), std::vector<std::string> { "tick" });
 
@@ -206,6 +208,84 @@ TEST (PluginProcessorEditor, NoNotificationReachesADestroyedEditor)
     runMessageLoop (120); // a timer still running would fire into the wiped storage
     SUCCEED();
 }
+// Holds the thread that notifies inside one notification of parameter 0 (a value or a gesture),
+// on the parameter's list and on the processor's, registered after the editor so JUCE's walk meets
+// it before it meets the editor.
+struct HoldingListener : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
+{
+    explicit HoldingListener (bool holdGestures) : gestures (holdGestures) {}
+
+    void parameterValueChanged (int index, float) override { if (! gestures) hold (index); }
+    void parameterGestureChanged (int index, bool) override { if (gestures) hold (index); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { if (! gestures) hold (index); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { if (gestures) hold (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    // Once the editor has begun to go: waits until its destructor has returned, or 300 ms, and
+    // notes which came first.
+    void hold (int index)
+    {
+        if (index != 0 || std::exchange (held, true))
+            return;
+        inside = true;
+        while (! editorGoing)
+            std::this_thread::yield();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+        while (! editorGone && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        goneWhileHeld = editorGone.load();
+    }
+
+    const bool gestures;
+    bool held = false;
+    std::atomic<bool> inside { false }, editorGoing { false }, editorGone { false }, goneWhileHeld { false };
+};
+
+struct EditorThatSaysWhenItGoes : RecordingEditor
+{
+    EditorThatSaysWhenItGoes (juce::AudioProcessor& p, std::atomic<bool>& goingFlag) : RecordingEditor (p), going (goingFlag) {}
+    ~EditorThatSaysWhenItGoes() override { going = true; }
+    std::atomic<bool>& going;
+};
+
+TEST (PluginProcessorEditor, ItsDestructorWaitsForANotificationUnderWayOnAnotherThread)
+{
+    // JUCE reads a listener from its list and calls it with nothing in between, so a notification
+    // can be on its way into an editor that the message thread is deleting. The window is held
+    // open here: another thread is inside a notification of parameter 0 that has not reached the
+    // editor yet when the editor begins to go. The editor may be gone only once that walk is over.
+    for (const bool gestures : { false, true })
+    {
+        SCOPED_TRACE (gestures ? "gesture" : "value");
+        ProcessorWithParameters p (2);
+        HoldingListener holder (gestures);
+        PoisonedAfterDestruction<EditorThatSaysWhenItGoes> editor (p, holder.editorGoing);
+        (*editor).timerCallback();
+        p.getParameters()[0]->addListener (&holder);
+        p.addListener (&holder);
+
+        std::thread audio ([&]
+        {
+            if (gestures)
+                p.getTaggedParameter (0)->beginChangeGesture();
+            else
+                p.change (0, 0.3f);
+        });
+        while (! holder.inside)
+            std::this_thread::yield();
+
+        editor.destroyAndPoison(); // whatever reaches the editor after this crashes
+        holder.editorGone = true;
+        audio.join();
+
+        EXPECT_FALSE (holder.goneWhileHeld) << "the editor was deleted while a notification was on its way to it";
+        p.removeListener (&holder);
+        p.getParameters()[0]->removeListener (&holder);
+        if (gestures)
+            p.getTaggedParameter (0)->endChangeGesture();
+    }
+}
+
 // A processor whose editor is made as a host's wrapper makes it, so the processor knows it.
 struct ProcessorWithEditor : ProcessorWithParameters
 {
