@@ -1,7 +1,7 @@
 #pragma once
 
 // Pieces of a Linux VST3 host that the tests and drivers share: the plug-in window's frame with
-// its run loop, a stream over memory, and the parameter changes of one block.
+// its run loop, a stream over memory, a block of audio and the parameter changes of one block.
 #include <juce_core/juce_core.h>
 
 #ifndef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
@@ -177,6 +177,32 @@ private:
     size_t capacity;
     Reading reading;
     size_t position = 0;
+};
+
+// One 32-bit stereo block for IAudioProcessor::process: two channels in, two out.
+struct Vst3HostBlock
+{
+    Vst3HostBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, Steinberg::int32 numSamples)
+    {
+        inputChannels[0] = const_cast<float*> (inLeft);
+        inputChannels[1] = const_cast<float*> (inRight);
+        outputChannels[0] = outLeft;
+        outputChannels[1] = outRight;
+        input.numChannels = output.numChannels = 2;
+        input.channelBuffers32 = inputChannels;
+        output.channelBuffers32 = outputChannels;
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+    }
+
+    float* inputChannels[2];
+    float* outputChannels[2];
+    Steinberg::Vst::AudioBusBuffers input {}, output {};
+    Steinberg::Vst::ProcessData data {};
 };
 
 // One point of each of some parameters at the start of a block, as a host's automation lanes

@@ -133,6 +133,27 @@ private:
     std::thread thread;
 };
 
+// The editor opened and closed reopenCycles times while playBlock (block number) runs on an audio
+// thread of its own; open answers whether the editor opened.
+template <typename PlayBlock, typename Open, typename Close>
+int reopenWhilePlaying (PlayBlock playBlock, Open open, Close close)
+{
+    long played = 0;
+    {
+        AudioThread audio (playBlock);
+        for (int cycle = 0; cycle < reopenCycles; ++cycle)
+        {
+            if (! open())
+                return fail ("editor not opened");
+            holdTheEditorOpen (cycle);
+            close();
+        }
+        played = audio.played();
+    }
+    std::fprintf (stderr, "stage: %d editors closed during %ld automated blocks\n", reopenCycles, played);
+    return 0;
+}
+
 int reopenWhileAutomatedVst3 (Vst::IComponent* component, Vst::IEditController* controller, Window parent)
 {
     auto* processor = query<Vst::IAudioProcessor> (component);
@@ -159,53 +180,38 @@ int reopenWhileAutomatedVst3 (Vst::IComponent* component, Vst::IEditController* 
     if (lanes.size() != 5)
         return fail ("not five continuous parameters");
 
-    long played = 0;
-    {
-        std::vector<float> input (512, 0.0f), left (512), right (512);
-        halvane2test::Vst3BlockChanges changes (lanes);
-        AudioThread audio ([&] (long block)
+    std::vector<float> input (512, 0.0f), left (512), right (512);
+    halvane2test::Vst3BlockChanges changes (lanes);
+    IPlugView* view = nullptr;
+    const int result = reopenWhilePlaying (
+        [&] (long block)
         {
             for (size_t k = 0; k < lanes.size(); ++k)
                 changes.set (k, automationValue (block, k));
-            float* ins[2] { input.data(), input.data() };
-            float* outs[2] { left.data(), right.data() };
-            Vst::AudioBusBuffers in {}, out {};
-            in.numChannels = out.numChannels = 2;
-            in.channelBuffers32 = ins;
-            out.channelBuffers32 = outs;
-            Vst::ProcessData data {};
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = 512;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &in;
-            data.outputs = &out;
-            data.inputParameterChanges = &changes;
-            processor->process (data);
-        });
-
-        for (int cycle = 0; cycle < reopenCycles; ++cycle)
+            halvane2test::Vst3HostBlock audio (input.data(), input.data(), left.data(), right.data(), 512);
+            audio.data.inputParameterChanges = &changes;
+            processor->process (audio.data);
+        },
+        [&]
         {
-            IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+            view = controller->createView (Vst::ViewType::kEditor);
             if (view == nullptr)
-                return fail ("no view");
+                return false;
             hostFrame.view = view;
             view->setFrame (&hostFrame);
-            if (view->attached ((void*) parent, kPlatformTypeX11EmbedWindowID) != kResultTrue)
-                return fail ("view not attached");
-            holdTheEditorOpen (cycle);
+            return view->attached ((void*) parent, kPlatformTypeX11EmbedWindowID) == kResultTrue;
+        },
+        [&]
+        {
             view->removed();
             view->setFrame (nullptr);
             view->release();
-        }
-        played = audio.played();
-    }
-    std::fprintf (stderr, "stage: %d editors closed during %ld automated blocks\n", reopenCycles, played);
+        });
 
     processor->setProcessing (false);
     component->setActive (false);
     processor->release();
-    return 0;
+    return result;
 }
 
 int runVst3 (void* module, const std::string& sequence, Window parent)
@@ -327,32 +333,22 @@ int reopenWhileAutomatedVst2 (Vst2::AEffect* effect, Window parent)
     effect->dispatcher (effect, Vst2::effSetBlockSize, 0, 512, nullptr, 0.0f);
     effect->dispatcher (effect, Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
 
-    long played = 0;
-    {
-        // Pre-Delay Time, Reverb Time, Size, Input Level and Output Mix.
-        constexpr Vst2::VstInt32 lanes[] = { 0, 1, 2, 7, 8 };
-        std::vector<float> input (512, 0.0f), left (512), right (512);
-        AudioThread audio ([&] (long block)
+    // Pre-Delay Time, Reverb Time, Size, Input Level and Output Mix.
+    constexpr Vst2::VstInt32 lanes[] = { 0, 1, 2, 7, 8 };
+    std::vector<float> input (512, 0.0f), left (512), right (512);
+    const int result = reopenWhilePlaying (
+        [&] (long block)
         {
             for (size_t k = 0; k < std::size (lanes); ++k)
                 effect->setParameter (effect, lanes[k], (float) automationValue (block, k));
             float* ins[2] { input.data(), input.data() };
             float* outs[2] { left.data(), right.data() };
             effect->processReplacing (effect, ins, outs, 512);
-        });
-
-        for (int cycle = 0; cycle < reopenCycles; ++cycle)
-        {
-            if (effect->dispatcher (effect, Vst2::effEditOpen, 0, 0, (void*) parent, 0.0f) == 0)
-                return fail ("editor not opened");
-            holdTheEditorOpen (cycle);
-            effect->dispatcher (effect, Vst2::effEditClose, 0, 0, nullptr, 0.0f);
-        }
-        played = audio.played();
-    }
-    std::fprintf (stderr, "stage: %d editors closed during %ld automated blocks\n", reopenCycles, played);
+        },
+        [&] { return effect->dispatcher (effect, Vst2::effEditOpen, 0, 0, (void*) parent, 0.0f) != 0; },
+        [&] { effect->dispatcher (effect, Vst2::effEditClose, 0, 0, nullptr, 0.0f); });
     effect->dispatcher (effect, Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
-    return 0;
+    return result;
 }
 
 // effClose with the editor still open: the VST2 client closes the editor itself; or, with

@@ -209,30 +209,7 @@ TEST (Vst3HostCalls, HostileStatesAreRefusedWhicheverWayTheComponentWasReached)
 }
 
 // A stereo block of the host's: input and output channels and the bus records pointing at them.
-struct HostBlock
-{
-    HostBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int32 numSamples)
-    {
-        inputChannels[0] = const_cast<float*> (inLeft);
-        inputChannels[1] = const_cast<float*> (inRight);
-        outputChannels[0] = outLeft;
-        outputChannels[1] = outRight;
-        input.numChannels = output.numChannels = 2;
-        input.channelBuffers32 = inputChannels;
-        output.channelBuffers32 = outputChannels;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = numSamples;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &input;
-        data.outputs = &output;
-    }
-
-    float* inputChannels[2];
-    float* outputChannels[2];
-    Vst::AudioBusBuffers input, output;
-    Vst::ProcessData data;
-};
+using HostBlock = Vst3HostBlock;
 
 struct Playing
 {

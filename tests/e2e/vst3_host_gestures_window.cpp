@@ -141,22 +141,10 @@ TEST (Vst3HostGestures, TheHostHearsTheUsersEditsAsOneGestureEachAndNothingElse)
     const auto playBlock = [&] (Vst::ParamID id, Vst::ParamValue value)
     {
         std::thread audio ([&] {
-            float* ins[2] { silence.data(), silence.data() };
-            float* outs[2] { left.data(), right.data() };
-            Vst::AudioBusBuffers input {}, output {};
-            input.numChannels = output.numChannels = 2;
-            input.channelBuffers32 = ins;
-            output.channelBuffers32 = outs;
+            Vst3HostBlock block (silence.data(), silence.data(), left.data(), right.data(), 512);
             Vst3OneChange point (id, value);
-            Vst::ProcessData data {};
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = 512;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &input;
-            data.outputs = &output;
-            data.inputParameterChanges = &point;
-            processor->process (data);
+            block.data.inputParameterChanges = &point;
+            processor->process (block.data);
         });
         audio.join();
     };
