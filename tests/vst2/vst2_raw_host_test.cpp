@@ -3,6 +3,7 @@
 // layer is included, so the two cannot agree on a wrong number. Also the calls of careless
 // hosts, each in a process of its own, so that a crash fails one case rather than the run.
 #include "RawVst2.h"
+#include "ThreadsAtOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <mutex>
 #include <string>
@@ -111,6 +113,14 @@ std::vector<std::int32_t> takeCalls()
     return std::exchange (calls, {});
 }
 
+// The library under test: the build's, or the one the environment variable
+// HALVANE2_VST2_UNDER_TEST names (another build of it).
+const char* libraryPath()
+{
+    const char* other = std::getenv ("HALVANE2_VST2_UNDER_TEST");
+    return other != nullptr && *other != 0 ? other : HALVANE2_VST2_PATH;
+}
+
 // What a session announces with effSetBlockSize to mean that it sends none.
 constexpr std::intptr_t noBlockSize = INTPTR_MIN;
 
@@ -120,7 +130,7 @@ class Session
 public:
     explicit Session (const char* entryName = "VSTPluginMain", std::intptr_t announcedBlockSize = blockSize)
     {
-        void* library = dlopen (HALVANE2_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen (libraryPath(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
             return;
         if (auto entry = reinterpret_cast<EntryPoint> (dlsym (library, entryName)))
@@ -868,5 +878,151 @@ TEST (Vst2RawHost, ContentScaleFactorsKeepTheEditorWithinItsSizes)
     };
     for (auto& c : cases)
         EXPECT_EXIT (scaleEditor (c.factor, c.width, c.answer), ::testing::ExitedWithCode (0), "") << "factor " << c.factor;
+}
+// How the effects opened at the same moment in one round are closed.
+enum class Close
+{
+    onTheMainThreadAfterwards,
+    onTheirThreads,
+    onTheMainThreadWhileTheNextAreOpened,
+};
+
+constexpr int threadsAtOnce = 4;
+// Far beyond what the rounds take, also under AddressSanitizer.
+constexpr unsigned roundsTimeLimitSeconds = 120;
+
+// The library's entry point, the library opened once for all threads.
+EntryPoint entryPoint()
+{
+    void* library = dlopen (libraryPath(), RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr ? reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")) : nullptr;
+}
+
+void closeEffect (RawEffect* effect) { effect->dispatcher (effect, opClose, 0, 0, nullptr, 0.0f); }
+
+// Rounds in which several threads each call the entry point and open the effect at the same
+// moment, as a host that scans or loads on several threads does. Every round starts with no
+// effect open, but where the main thread closes the last round's while the next are opened.
+// Exits 0 when every effect was made, and is ended if it hangs.
+[[noreturn]] void firstEffectsAtOnce (Close close, int rounds)
+{
+    endProcessIfStillRunningAfter (roundsTimeLimitSeconds);
+    withoutDisplay();
+    const auto entry = entryPoint();
+    if (entry == nullptr)
+        std::_Exit (2);
+    std::atomic<int> failed { 0 };
+    std::vector<RawEffect*> previous;
+    for (int round = 0; round < rounds; roundReached = ++round)
+    {
+        std::vector<RawEffect*> opened (threadsAtOnce, nullptr);
+        runAtOnce (
+            threadsAtOnce,
+            [&] (int thread) {
+                auto* effect = entry (hostCallback);
+                if (effect == nullptr)
+                {
+                    ++failed;
+                    return;
+                }
+                effect->dispatcher (effect, opOpen, 0, 0, nullptr, 0.0f);
+                if (close == Close::onTheirThreads)
+                    closeEffect (effect);
+                else
+                    opened[(size_t) thread] = effect;
+            },
+            [&] {
+                for (auto* effect : std::exchange (previous, {}))
+                    closeEffect (effect);
+            });
+        if (close == Close::onTheMainThreadWhileTheNextAreOpened)
+            previous = opened;
+        else
+            for (auto* effect : opened)
+                if (effect != nullptr)
+                    closeEffect (effect);
+        takeCalls();
+    }
+    for (auto* effect : previous)
+        closeEffect (effect);
+    std::_Exit (failed == 0 ? 0 : 3);
+}
+
+// First effects opened at the same moment on several threads: JUCE's client sets up what its
+// effects share (the message manager, on Linux its message thread) with the first and ends it
+// with the last, and nothing of JUCE's keeps two threads from doing so at once. Each way of
+// closing them in a process of its own, which fails the case if it hangs or crashes.
+TEST (Vst2RawHost, FirstEffectsOpenedAtOnceOnSeveralThreadsAreOpenedAndClosedWithoutHanging)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const struct
+    {
+        const char* what;
+        Close close;
+    } cases[] = {
+        { "closed on the main thread afterwards", Close::onTheMainThreadAfterwards },
+        { "closed on their threads", Close::onTheirThreads },
+        { "closed on the main thread while the next are opened", Close::onTheMainThreadWhileTheNextAreOpened },
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT (firstEffectsAtOnce (c.close, 100), ::testing::ExitedWithCode (0), "") << c.what;
+}
+
+// One effect plays on an audio thread of its own while rounds of others are opened at once on
+// several threads and closed there; each of those waits, while it is open, until the playing one
+// has played two more blocks. Exits 0 when every block sounded and every other effect was made;
+// is ended if anything waits for ever.
+[[noreturn]] void openEffectPlaysWhileOthersAreOpened (int rounds)
+{
+    endProcessIfStillRunningAfter (roundsTimeLimitSeconds);
+    withoutDisplay();
+    Session playing;
+    const auto entry = entryPoint();
+    if (playing.effect == nullptr || entry == nullptr)
+        std::_Exit (2);
+
+    std::atomic<bool> stop { false }, spoilt { false };
+    std::atomic<long> blocksPlayed { 0 };
+    std::thread audio ([&] {
+        Signal signal;
+        while (! stop)
+        {
+            signal.next();
+            playing.process (signal.inputs, signal.outputs, blockSize);
+            for (auto& channel : signal.out)
+                if (! std::all_of (channel.begin(), channel.end(), [] (float v) { return std::isfinite (v); })
+                    || std::all_of (channel.begin(), channel.end(), [] (float v) { return v == 0.0f; }))
+                    spoilt = true;
+            ++blocksPlayed;
+        }
+    });
+
+    std::atomic<int> failed { 0 };
+    for (int round = 0; round < rounds; roundReached = ++round)
+    {
+        runAtOnce (threadsAtOnce, [&] (int) {
+            auto* other = entry (hostCallback);
+            if (other == nullptr)
+            {
+                ++failed;
+                return;
+            }
+            other->dispatcher (other, opOpen, 0, 0, nullptr, 0.0f);
+            for (const auto seen = blocksPlayed.load(); blocksPlayed.load() < seen + 2;)
+                std::this_thread::yield();
+            closeEffect (other);
+        });
+        takeCalls();
+    }
+
+    stop = true;
+    audio.join();
+    std::_Exit (failed == 0 && ! spoilt ? 0 : 3);
+}
+
+TEST (Vst2RawHost, AnEffectKeepsPlayingWhileOthersAreOpenedAndClosedAtOnce)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (openEffectPlaysWhileOthersAreOpened (100), ::testing::ExitedWithCode (0), "");
 }
 } // namespace
