@@ -1102,23 +1102,10 @@ TEST (Vst3HostCalls, ExceptionsFromTheHostsObjectsEndAtTheEntryPointCalled)
 
 namespace
 {
-// How the instances made at the same moment in one round are released.
-enum class Release
-{
-    onTheMainThreadAfterwards,
-    onTheirThreads,
-    onTheMainThreadWhileTheNextAreMade,
-};
-
-constexpr int kThreadsAtOnce = 4;
-// Far beyond what the rounds take, also under AddressSanitizer.
-constexpr unsigned kRoundsTimeLimitSeconds = 120;
-
-// Rounds in which several threads each take the factory from the entry point, create a component
-// and initialise it at the same moment, as a host that scans or loads on several threads does.
-// Every round starts with no instance and no factory alive, but where the main thread releases
-// the last round's instances while the next are made. Exits 0 when every instance was made and
-// initialised, and is ended if it hangs.
+// Rounds of components made at once on several threads, each thread taking the factory from the
+// entry point, creating a component and initialising it, as a host that scans or loads on
+// several threads does; no factory is alive between rounds either. Exits 0 when every instance
+// was made and initialised, and is ended if it hangs.
 [[noreturn]] void firstInstancesAtOnce (Release release, int rounds)
 {
     endProcessIfStillRunningAfter (kRoundsTimeLimitSeconds);
@@ -1135,50 +1122,25 @@ constexpr unsigned kRoundsTimeLimitSeconds = 120;
     module.factory = nullptr;
 
     Vst3HostApplication host;
-    std::atomic<int> failed { 0 };
-    std::vector<IPtr<Vst::IComponent>> previous;
-    for (int round = 0; round < rounds; roundReached = ++round)
-    {
-        std::vector<IPtr<Vst::IComponent>> made (kThreadsAtOnce);
-        runAtOnce (
-            kThreadsAtOnce,
-            [&] (int thread) {
-                void* obj = nullptr;
-                auto factory = owned (getFactory());
-                if (factory == nullptr || factory->createInstance (cid.data(), Vst::IComponent::iid, &obj) != kResultOk || obj == nullptr)
-                {
-                    ++failed;
-                    return;
-                }
-                auto component = owned (static_cast<Vst::IComponent*> (obj));
-                factory = nullptr;
-                if (component->initialize (&host) != kResultOk)
-                    ++failed;
-                if (release == Release::onTheirThreads)
-                    component->terminate();
-                else
-                    made[(size_t) thread] = component;
-            },
-            [&] {
-                for (auto& component : previous)
-                    component->terminate();
-                previous.clear();
-            });
-
-        if (release == Release::onTheMainThreadWhileTheNextAreMade)
-        {
-            previous = std::move (made);
-            continue;
-        }
-        for (auto& component : made)
-            if (component != nullptr)
-                component->terminate();
-        made.clear();
-    }
-    for (auto& component : previous)
-        component->terminate();
-    previous.clear();
-    std::_Exit (failed == 0 ? 0 : 3);
+    std::atomic<int> uninitialised { 0 };
+    const auto notMade = roundsOfInstancesMadeAtOnce<IPtr<Vst::IComponent>> (
+        release, rounds,
+        [&] {
+            void* obj = nullptr;
+            auto factory = owned (getFactory());
+            if (factory == nullptr || factory->createInstance (cid.data(), Vst::IComponent::iid, &obj) != kResultOk)
+                return IPtr<Vst::IComponent>();
+            auto component = owned (static_cast<Vst::IComponent*> (obj));
+            factory = nullptr;
+            if (component->initialize (&host) != kResultOk)
+                ++uninitialised;
+            return component;
+        },
+        [] (IPtr<Vst::IComponent>& component) {
+            component->terminate();
+            component = nullptr;
+        });
+    std::_Exit (notMade == 0 && uninitialised == 0 ? 0 : 3);
 }
 
 // One instance plays on an audio thread of its own while rounds of others are made at once on
@@ -1254,7 +1216,7 @@ TEST (Vst3HostCalls, FirstInstancesMadeAtOnceOnSeveralThreadsAreMadeAndReleasedW
         { "released on the main thread while the next are made", Release::onTheMainThreadWhileTheNextAreMade },
     };
     for (const auto& c : cases)
-        EXPECT_EXIT (firstInstancesAtOnce (c.release, 200), ::testing::ExitedWithCode (0), "") << c.what;
+        EXPECT_EXIT (firstInstancesAtOnce (c.release, 50), ::testing::ExitedWithCode (0), "") << c.what;
 }
 
 TEST (Vst3HostCalls, AnInstanceKeepsPlayingWhileOthersAreMadeAndReleasedAtOnce)

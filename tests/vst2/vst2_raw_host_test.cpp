@@ -879,18 +879,6 @@ TEST (Vst2RawHost, ContentScaleFactorsKeepTheEditorWithinItsSizes)
     for (auto& c : cases)
         EXPECT_EXIT (scaleEditor (c.factor, c.width, c.answer), ::testing::ExitedWithCode (0), "") << "factor " << c.factor;
 }
-// How the effects opened at the same moment in one round are closed.
-enum class Close
-{
-    onTheMainThreadAfterwards,
-    onTheirThreads,
-    onTheMainThreadWhileTheNextAreOpened,
-};
-
-constexpr int threadsAtOnce = 4;
-// Far beyond what the rounds take, also under AddressSanitizer.
-constexpr unsigned roundsTimeLimitSeconds = 120;
-
 // The library's entry point, the library opened once for all threads.
 EntryPoint entryPoint()
 {
@@ -898,54 +886,30 @@ EntryPoint entryPoint()
     return library != nullptr ? reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")) : nullptr;
 }
 
+// An effect from the entry point, opened (effOpen); null when there is none.
+RawEffect* openedEffect (EntryPoint entry)
+{
+    auto* effect = entry (hostCallback);
+    if (effect != nullptr)
+        effect->dispatcher (effect, opOpen, 0, 0, nullptr, 0.0f);
+    return effect;
+}
+
 void closeEffect (RawEffect* effect) { effect->dispatcher (effect, opClose, 0, 0, nullptr, 0.0f); }
 
-// Rounds in which several threads each call the entry point and open the effect at the same
-// moment, as a host that scans or loads on several threads does. Every round starts with no
-// effect open, but where the main thread closes the last round's while the next are opened.
-// Exits 0 when every effect was made, and is ended if it hangs.
-[[noreturn]] void firstEffectsAtOnce (Close close, int rounds)
+// Rounds of effects opened at once on several threads, each thread calling the entry point and
+// opening the effect, as a host that scans or loads on several threads does. Exits 0 when every
+// effect was made, and is ended if it hangs.
+[[noreturn]] void firstEffectsAtOnce (Release close, int rounds)
 {
-    endProcessIfStillRunningAfter (roundsTimeLimitSeconds);
+    endProcessIfStillRunningAfter (kRoundsTimeLimitSeconds);
     withoutDisplay();
     const auto entry = entryPoint();
     if (entry == nullptr)
         std::_Exit (2);
-    std::atomic<int> failed { 0 };
-    std::vector<RawEffect*> previous;
-    for (int round = 0; round < rounds; roundReached = ++round)
-    {
-        std::vector<RawEffect*> opened (threadsAtOnce, nullptr);
-        runAtOnce (
-            threadsAtOnce,
-            [&] (int thread) {
-                auto* effect = entry (hostCallback);
-                if (effect == nullptr)
-                {
-                    ++failed;
-                    return;
-                }
-                effect->dispatcher (effect, opOpen, 0, 0, nullptr, 0.0f);
-                if (close == Close::onTheirThreads)
-                    closeEffect (effect);
-                else
-                    opened[(size_t) thread] = effect;
-            },
-            [&] {
-                for (auto* effect : std::exchange (previous, {}))
-                    closeEffect (effect);
-            });
-        if (close == Close::onTheMainThreadWhileTheNextAreOpened)
-            previous = opened;
-        else
-            for (auto* effect : opened)
-                if (effect != nullptr)
-                    closeEffect (effect);
-        takeCalls();
-    }
-    for (auto* effect : previous)
-        closeEffect (effect);
-    std::_Exit (failed == 0 ? 0 : 3);
+    const auto notMade = roundsOfInstancesMadeAtOnce<RawEffect*> (
+        close, rounds, [entry] { return openedEffect (entry); }, [] (RawEffect*& effect) { closeEffect (effect); });
+    std::_Exit (notMade == 0 ? 0 : 3);
 }
 
 // First effects opened at the same moment on several threads: JUCE's client sets up what its
@@ -958,11 +922,11 @@ TEST (Vst2RawHost, FirstEffectsOpenedAtOnceOnSeveralThreadsAreOpenedAndClosedWit
     const struct
     {
         const char* what;
-        Close close;
+        Release close;
     } cases[] = {
-        { "closed on the main thread afterwards", Close::onTheMainThreadAfterwards },
-        { "closed on their threads", Close::onTheirThreads },
-        { "closed on the main thread while the next are opened", Close::onTheMainThreadWhileTheNextAreOpened },
+        { "closed on the main thread afterwards", Release::onTheMainThreadAfterwards },
+        { "closed on their threads", Release::onTheirThreads },
+        { "closed on the main thread while the next are opened", Release::onTheMainThreadWhileTheNextAreMade },
     };
     for (const auto& c : cases)
         EXPECT_EXIT (firstEffectsAtOnce (c.close, 100), ::testing::ExitedWithCode (0), "") << c.what;
@@ -974,7 +938,7 @@ TEST (Vst2RawHost, FirstEffectsOpenedAtOnceOnSeveralThreadsAreOpenedAndClosedWit
 // is ended if anything waits for ever.
 [[noreturn]] void openEffectPlaysWhileOthersAreOpened (int rounds)
 {
-    endProcessIfStillRunningAfter (roundsTimeLimitSeconds);
+    endProcessIfStillRunningAfter (kRoundsTimeLimitSeconds);
     withoutDisplay();
     Session playing;
     const auto entry = entryPoint();
@@ -1000,19 +964,17 @@ TEST (Vst2RawHost, FirstEffectsOpenedAtOnceOnSeveralThreadsAreOpenedAndClosedWit
     std::atomic<int> failed { 0 };
     for (int round = 0; round < rounds; roundReached = ++round)
     {
-        runAtOnce (threadsAtOnce, [&] (int) {
-            auto* other = entry (hostCallback);
+        runAtOnce (kThreadsAtOnce, [&] (int) {
+            auto* other = openedEffect (entry);
             if (other == nullptr)
             {
                 ++failed;
                 return;
             }
-            other->dispatcher (other, opOpen, 0, 0, nullptr, 0.0f);
             for (const auto seen = blocksPlayed.load(); blocksPlayed.load() < seen + 2;)
                 std::this_thread::yield();
             closeEffect (other);
         });
-        takeCalls();
     }
 
     stop = true;
