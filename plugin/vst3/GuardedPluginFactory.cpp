@@ -32,10 +32,13 @@ GuardedPluginFactory::GuardedPluginFactory (IPluginFactory3* juceFactory) : fact
 
 GuardedPluginFactory::~GuardedPluginFactory()
 {
-    const std::lock_guard<std::recursive_mutex> lock (factoryLock);
-    if (guardedFactory == this)
-        guardedFactory = nullptr;
-    noExceptionOut (0u, [this] { return factory->release(); });
+    noExceptionOut (0u, [this]
+    {
+        const std::lock_guard<std::recursive_mutex> lock (factoryLock);
+        if (guardedFactory == this)
+            guardedFactory = nullptr;
+        return factory->release();
+    });
 }
 
 tresult PLUGIN_API GuardedPluginFactory::queryInterface (const TUID interfaceId, void** obj)
@@ -162,13 +165,19 @@ extern "C" bool juceModuleExit();
 // JUCE counts the entries in a plain static.
 extern "C" SMTG_EXPORT_SYMBOL bool ModuleEntry (void* sharedLibraryHandle)
 {
-    const std::lock_guard<std::recursive_mutex> lock (factoryLock);
-    return noExceptionOut (false, [=] { return juceModuleEntry (sharedLibraryHandle); });
+    return noExceptionOut (false, [=]
+    {
+        const std::lock_guard<std::recursive_mutex> lock (factoryLock);
+        return juceModuleEntry (sharedLibraryHandle);
+    });
 }
 
 extern "C" SMTG_EXPORT_SYMBOL bool ModuleExit()
 {
-    const std::lock_guard<std::recursive_mutex> lock (factoryLock);
-    return noExceptionOut (false, [] { return juceModuleExit(); });
+    return noExceptionOut (false, []
+    {
+        const std::lock_guard<std::recursive_mutex> lock (factoryLock);
+        return juceModuleExit();
+    });
 }
 #endif

@@ -1098,6 +1098,9 @@ TEST (Vst3HostCalls, ExceptionsFromTheHostsObjectsEndAtTheEntryPointCalled)
     EXPECT_EQ (query<IPluginFactory3> (module.factory)->setHostContext (&host), kResultOk);
     controller->terminate();
     component->terminate();
+    // The factory outlives the test where JUCE's hosting in this process keeps the module loaded,
+    // and would hand this stack's host to the next component it makes.
+    query<IPluginFactory3> (module.factory)->setHostContext (nullptr);
 }
 
 namespace

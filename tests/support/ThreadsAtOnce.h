@@ -41,9 +41,10 @@ inline void endProcessIfStillRunningAfter (unsigned seconds)
     alarm (seconds);
 }
 
-// JUCE's message thread connects to the X display whenever the first instance sets it up, which
-// takes a server round trip or more; without a display it goes on at once, the rest unchanged.
-inline void withoutDisplay() { unsetenv ("DISPLAY"); }
+// JUCE's message thread connects to the X display whenever the first instance sets it up (to
+// ":0.0" when DISPLAY is unset), which takes server round trips; a display name that names no
+// server lets it go on at once, the rest unchanged.
+inline void withoutDisplay() { setenv ("DISPLAY", "none", 1); }
 
 // Runs `body` (given its thread's index) on `count` new threads, and `meanwhile` on this one, all
 // let go at one moment once every thread is running; returns when all are done.
