@@ -2,6 +2,7 @@
 
 #include "Halvane2AudioProcessorEditor.h"
 #include "LinuxEditorAttachment.h"
+#include "SharedJuceObjects.h"
 
 #include <algorithm>
 #include <atomic>
@@ -336,10 +337,17 @@ Vst2::VstIntPtr dispatchChecked (Vst2::AEffectDispatcherProc forward, Vst2::AEff
             }
             return forward (effect, opcode, index, value, ptr, opt);
 
+        // The last effect's close ends what JUCE's effects share, one at a time with every
+        // other entry and close (SharedJuceObjects).
         case Vst2::effClose:
         {
-            const auto result = forward (effect, opcode, index, value, ptr, opt);
-            effectStates.release (effect);
+            Vst2::VstIntPtr result = 0;
+            SharedJuceObjects::end ([&] {
+                const bool guarded = effectStates.find (effect) != nullptr;
+                result = forward (effect, opcode, index, value, ptr, opt);
+                effectStates.release (effect);
+                return guarded;
+            });
             return result;
         }
 
@@ -459,7 +467,14 @@ HALVANE2_VST2_ENTRY Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback host
 {
     try
     {
-        return GuardedVstEffect::guard (juceVSTPluginMain (host));
+        // JUCE's entry point makes (for the first effect) what its effects share; one at a time
+        // with every other entry and close.
+        Vst2::AEffect* effect = nullptr;
+        SharedJuceObjects::create ([&] {
+            effect = GuardedVstEffect::guard (juceVSTPluginMain (host));
+            return effect != nullptr;
+        });
+        return effect;
     }
     catch (...)
     {

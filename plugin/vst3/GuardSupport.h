@@ -40,12 +40,27 @@ class ReferenceCount
 public:
     Steinberg::uint32 add() noexcept { return ++count; }
 
+    // A new reference unless the last is gone already (the object is then being deleted).
+    bool addWhileAlive() noexcept
+    {
+        for (auto n = count.load(); n != 0;)
+            if (count.compare_exchange_weak (n, n + 1))
+                return true;
+        return false;
+    }
+
     template <typename Guard>
     Steinberg::uint32 release (Guard* guard) noexcept
     {
+        return release (guard, [] (Guard* last) { delete last; });
+    }
+
+    template <typename Guard, typename Delete>
+    Steinberg::uint32 release (Guard* guard, Delete&& deleteGuard) noexcept
+    {
         const auto left = --count;
         if (left == 0)
-            delete guard;
+            deleteGuard (guard);
         return left;
     }
 

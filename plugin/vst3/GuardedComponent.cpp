@@ -1,6 +1,7 @@
 #include "GuardedComponent.h"
 #include "GuardedEditController.h"
 #include "LiveGuards.h"
+#include "SharedJuceObjects.h"
 #include "StateReadCount.h"
 #include "Vst3StateCheck.h"
 
@@ -170,7 +171,11 @@ tresult PLUGIN_API GuardedComponent::queryInterface (const TUID interfaceId, voi
 }
 
 uint32 PLUGIN_API GuardedComponent::addRef() { return references.add(); }
-uint32 PLUGIN_API GuardedComponent::release() { return references.release (this); }
+// JUCE's component ends with the guard, and with it, for the last, what JUCE's instances share.
+uint32 PLUGIN_API GuardedComponent::release()
+{
+    return references.release (this, [] (GuardedComponent* last) { SharedJuceObjects::end ([last] { delete last; return true; }); });
+}
 
 tresult PLUGIN_API GuardedComponent::initialize (FUnknown* context)
 {

@@ -1,6 +1,7 @@
 #include "GuardedEditController.h"
 #include "GuardedComponent.h"
 #include "GuardedPlugView.h"
+#include "SharedJuceObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,11 @@ tresult GuardedEditController::answerInterface (const TUID interfaceId, void** o
 }
 
 uint32 PLUGIN_API GuardedEditController::addRef() { return references.add(); }
-uint32 PLUGIN_API GuardedEditController::release() { return references.release (this); }
+// The guard may hold the last reference to JUCE's component (its connection's).
+uint32 PLUGIN_API GuardedEditController::release()
+{
+    return references.release (this, [] (GuardedEditController* last) { SharedJuceObjects::end ([last] { delete last; return true; }); });
+}
 
 tresult PLUGIN_API GuardedEditController::initialize (FUnknown* context)
 {
@@ -215,7 +220,13 @@ tresult PLUGIN_API GuardedEditController::disconnect (Vst::IConnectionPoint* oth
     {
         if (connectionPoint == nullptr)
             return kNotImplemented;
-        return connection.disconnect (*connectionPoint, other);
+        // The connection may hold the last reference to JUCE's component, whose guard is gone.
+        tresult result = failed;
+        SharedJuceObjects::end ([&] {
+            result = connection.disconnect (*connectionPoint, other);
+            return false;
+        });
+        return result;
     });
 }
 

@@ -1,6 +1,9 @@
 #include "GuardedPluginFactory.h"
 #include "GuardedComponent.h"
 #include "GuardedEditController.h"
+#include "SharedJuceObjects.h"
+
+#include <mutex>
 
 using namespace Steinberg;
 
@@ -11,6 +14,10 @@ extern "C" IPluginFactory* PLUGIN_API juceGetPluginFactory();
 
 namespace
 {
+// Hosts take the factory on several threads at once; JUCE's entry point keeps its factory in a
+// plain static too. Recursive: releasing JUCE's factory releases the host's context, whose
+// release may come back here.
+std::recursive_mutex factoryLock;
 GuardedPluginFactory* guardedFactory = nullptr;
 constexpr tresult failed = kInternalError;
 } // namespace
@@ -25,9 +32,13 @@ GuardedPluginFactory::GuardedPluginFactory (IPluginFactory3* juceFactory) : fact
 
 GuardedPluginFactory::~GuardedPluginFactory()
 {
-    if (guardedFactory == this)
-        guardedFactory = nullptr;
-    noExceptionOut (0u, [this] { return factory->release(); });
+    noExceptionOut (0u, [this]
+    {
+        const std::lock_guard<std::recursive_mutex> lock (factoryLock);
+        if (guardedFactory == this)
+            guardedFactory = nullptr;
+        return factory->release();
+    });
 }
 
 tresult PLUGIN_API GuardedPluginFactory::queryInterface (const TUID interfaceId, void** obj)
@@ -80,28 +91,35 @@ tresult PLUGIN_API GuardedPluginFactory::createInstance (FIDString cid, FIDStrin
     const auto result = noExceptionOut (failed, [&]() -> tresult
     {
         // Whatever interface the host asks for, it gets it from the guard, never from JUCE's object.
-        FUnknown* found = nullptr;
-        const auto created = factory->createInstance (cid, FUnknown::iid, reinterpret_cast<void**> (&found));
-        if (created != kResultOk || found == nullptr)
-            return created;
-        const auto object = owned (found);
-
-        // A guard takes its JUCE object's reference only once it is made; until then it is
-        // released here.
+        // Made one at a time with every other creation and end (SharedJuceObjects); the guard
+        // outlives that, so that one refused below ends as any other does.
         IPtr<FUnknown> guard;
-        if (FUnknownPtr<Vst::IComponent> component (object.get()); component != nullptr)
+        tresult created = kNoInterface;
+        SharedJuceObjects::create ([&]
         {
-            guard = owned (static_cast<Vst::IComponent*> (new GuardedComponent (component.get())));
-            component.take();
-        }
-        else if (FUnknownPtr<Vst::IEditController> controller (object.get()); controller != nullptr)
-        {
-            guard = owned (static_cast<Vst::IEditController*> (new GuardedEditController (controller.get(), cid)));
-            controller.take();
-        }
+            FUnknown* found = nullptr;
+            created = factory->createInstance (cid, FUnknown::iid, reinterpret_cast<void**> (&found));
+            if (created != kResultOk || found == nullptr)
+                return false;
+            const auto object = owned (found);
+
+            // A guard takes its JUCE object's reference only once it is made; until then it is
+            // released here.
+            if (FUnknownPtr<Vst::IComponent> component (object.get()); component != nullptr)
+            {
+                guard = owned (static_cast<Vst::IComponent*> (new GuardedComponent (component.get())));
+                component.take();
+            }
+            else if (FUnknownPtr<Vst::IEditController> controller (object.get()); controller != nullptr)
+            {
+                guard = owned (static_cast<Vst::IEditController*> (new GuardedEditController (controller.get(), cid)));
+                controller.take();
+            }
+            return guard != nullptr;
+        });
 
         if (guard == nullptr)
-            return kNoInterface;
+            return created != kResultOk ? created : kNoInterface;
         return interfaceId != nullptr ? guard->queryInterface (interfaceId, obj) : kInvalidArgument;
     });
     if (result != kResultOk)
@@ -115,11 +133,10 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
 {
     return noExceptionOut ((IPluginFactory*) nullptr, []() -> IPluginFactory*
     {
-        if (guardedFactory != nullptr)
-        {
-            guardedFactory->addRef();
+        const std::lock_guard<std::recursive_mutex> lock (factoryLock);
+        // One whose last reference has gone is on its way out, and replaced.
+        if (guardedFactory != nullptr && guardedFactory->addWhileAlive())
             return guardedFactory;
-        }
 
         auto juceFactory = owned (juceGetPluginFactory());
         if (juceFactory == nullptr)
@@ -145,10 +162,22 @@ extern "C" SMTG_EXPORT_SYMBOL bool ExitDll() { return noExceptionOut (false, [] 
 extern "C" bool juceModuleEntry (void* sharedLibraryHandle);
 extern "C" bool juceModuleExit();
 
+// JUCE counts the entries in a plain static.
 extern "C" SMTG_EXPORT_SYMBOL bool ModuleEntry (void* sharedLibraryHandle)
 {
-    return noExceptionOut (false, [=] { return juceModuleEntry (sharedLibraryHandle); });
+    return noExceptionOut (false, [=]
+    {
+        const std::lock_guard<std::recursive_mutex> lock (factoryLock);
+        return juceModuleEntry (sharedLibraryHandle);
+    });
 }
 
-extern "C" SMTG_EXPORT_SYMBOL bool ModuleExit() { return noExceptionOut (false, [] { return juceModuleExit(); }); }
+extern "C" SMTG_EXPORT_SYMBOL bool ModuleExit()
+{
+    return noExceptionOut (false, []
+    {
+        const std::lock_guard<std::recursive_mutex> lock (factoryLock);
+        return juceModuleExit();
+    });
+}
 #endif

@@ -2,6 +2,7 @@
 // every way to an object ends at the same guarded object, blocks the host did not announce,
 // results that say what happened, and messages and values that JUCE's client would take as given.
 #include "HostileStates.h"
+#include "ThreadsAtOnce.h"
 #include "Vst3Module.h"
 #include "Vst3TestHost.h"
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <fstream>
@@ -1073,4 +1075,132 @@ TEST (Vst3HostCalls, ExceptionsFromTheHostsObjectsEndAtTheEntryPointCalled)
     EXPECT_EQ (query<IPluginFactory3> (module.factory)->setHostContext (&host), kResultOk);
     controller->terminate();
     component->terminate();
+    // The factory outlives the test where JUCE's hosting in this process keeps the module loaded,
+    // and would hand this stack's host to the next component it makes.
+    query<IPluginFactory3> (module.factory)->setHostContext (nullptr);
+}
+
+namespace
+{
+// Rounds of components made at once on several threads, each thread taking the factory from the
+// entry point, creating a component and initialising it, as a host that scans or loads on
+// several threads does; no factory is alive between rounds either. Exits 0 when every instance
+// was made and initialised, and is ended if it hangs.
+[[noreturn]] void firstInstancesAtOnce (Release release, int rounds)
+{
+    endProcessIfStillRunningAfter (kRoundsTimeLimitSeconds);
+    withoutDisplay();
+    Vst3Module module;
+    if (module.factory == nullptr)
+        std::_Exit (2);
+    const auto cid = module.classId (kComponentClass);
+    using FactoryFunction = IPluginFactory* (PLUGIN_API*) ();
+    const auto getFactory = reinterpret_cast<FactoryFunction> (dlsym (module.handle, "GetPluginFactory"));
+    if (getFactory == nullptr)
+        std::_Exit (2);
+    module.factory->release();
+    module.factory = nullptr;
+
+    Vst3HostApplication host;
+    std::atomic<int> uninitialised { 0 };
+    const auto notMade = roundsOfInstancesMadeAtOnce<IPtr<Vst::IComponent>> (
+        release, rounds,
+        [&] {
+            void* obj = nullptr;
+            auto factory = owned (getFactory());
+            if (factory == nullptr || factory->createInstance (cid.data(), Vst::IComponent::iid, &obj) != kResultOk)
+                return IPtr<Vst::IComponent>();
+            auto component = owned (static_cast<Vst::IComponent*> (obj));
+            factory = nullptr;
+            if (component->initialize (&host) != kResultOk)
+                ++uninitialised;
+            return component;
+        },
+        [] (IPtr<Vst::IComponent>& component) {
+            component->terminate();
+            component = nullptr;
+        });
+    std::_Exit (notMade == 0 && uninitialised == 0 ? 0 : 3);
+}
+
+// One instance plays on an audio thread of its own while rounds of others are made at once on
+// several threads and released there; each of those waits, while it lives, until the playing
+// one has played two more blocks. Exits 0 when every block played and sounded, and every other
+// instance was made; is ended if anything waits for ever.
+[[noreturn]] void existingInstancePlaysWhileOthersAreMade (int rounds)
+{
+    endProcessIfStillRunningAfter (kRoundsTimeLimitSeconds);
+    withoutDisplay();
+    Vst3Module module;
+    Vst3HostApplication host;
+    auto playing = startPlaying (module, host, kBlock);
+    if (playing.processor == nullptr)
+        std::_Exit (2);
+
+    std::atomic<bool> stop { false }, spoilt { false };
+    std::atomic<long> blocksPlayed { 0 };
+    std::thread audio ([&] {
+        std::vector<float> in (kBlock), left (kBlock), right (kBlock);
+        for (int i = 0; i < kBlock; ++i)
+            in[(size_t) i] = 0.5f * std::sin (0.05f * (float) i);
+        while (! stop)
+        {
+            HostBlock block (in.data(), in.data(), left.data(), right.data(), kBlock);
+            const auto sounded = [] (const std::vector<float>& out) {
+                return std::all_of (out.begin(), out.end(), [] (float v) { return std::isfinite (v); })
+                       && std::any_of (out.begin(), out.end(), [] (float v) { return v != 0.0f; });
+            };
+            if (playing.processor->process (block.data) != kResultOk || ! sounded (left) || ! sounded (right))
+                spoilt = true;
+            ++blocksPlayed;
+        }
+    });
+
+    const auto cid = module.classId (kComponentClass);
+    std::atomic<int> failed { 0 };
+    for (int round = 0; round < rounds; roundReached = ++round)
+        runAtOnce (kThreadsAtOnce, [&] (int) {
+            auto component = query<Vst::IComponent> (owned (module.create (cid, Vst::IComponent::iid)));
+            if (component == nullptr || component->initialize (&host) != kResultOk)
+            {
+                ++failed;
+                return;
+            }
+            for (const auto seen = blocksPlayed.load(); blocksPlayed.load() < seen + 2;)
+                std::this_thread::yield();
+            component->terminate();
+        });
+
+    stop = true;
+    audio.join();
+    playing.component->setActive (false);
+    playing.component->terminate();
+    std::_Exit (failed == 0 && ! spoilt ? 0 : 3);
+}
+} // namespace
+
+// First instances made at the same moment on several threads: JUCE's client sets up what its
+// instances share (the message manager, on Linux its message thread) with the first instance and
+// ends it with the last, and nothing of JUCE's keeps two threads from doing so at once. Each way
+// of releasing them in a process of its own, which fails the case if it hangs or crashes.
+TEST (Vst3HostCalls, FirstInstancesMadeAtOnceOnSeveralThreadsAreMadeAndReleasedWithoutHanging)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const struct
+    {
+        const char* what;
+        Release release;
+    } cases[] = {
+        { "released on the main thread afterwards", Release::onTheMainThreadAfterwards },
+        { "released on their threads", Release::onTheirThreads },
+        { "released on the main thread while the next are made", Release::onTheMainThreadWhileTheNextAreMade },
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT (firstInstancesAtOnce (c.release, 50), ::testing::ExitedWithCode (0), "") << c.what;
+}
+
+TEST (Vst3HostCalls, AnInstanceKeepsPlayingWhileOthersAreMadeAndReleasedAtOnce)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (existingInstancePlaysWhileOthersAreMade (100), ::testing::ExitedWithCode (0), "");
 }

@@ -3,6 +3,7 @@
 // layer is included, so the two cannot agree on a wrong number. Also the calls of careless
 // hosts, each in a process of its own, so that a crash fails one case rather than the run.
 #include "RawVst2.h"
+#include "ThreadsAtOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <mutex>
 #include <string>
@@ -111,6 +113,14 @@ std::vector<std::int32_t> takeCalls()
     return std::exchange (calls, {});
 }
 
+// The library under test: the build's, or the one the environment variable
+// HALVANE2_VST2_UNDER_TEST names (another build of it).
+const char* libraryPath()
+{
+    const char* other = std::getenv ("HALVANE2_VST2_UNDER_TEST");
+    return other != nullptr && *other != 0 ? other : HALVANE2_VST2_PATH;
+}
+
 // What a session announces with effSetBlockSize to mean that it sends none.
 constexpr std::intptr_t noBlockSize = INTPTR_MIN;
 
@@ -120,7 +130,7 @@ class Session
 public:
     explicit Session (const char* entryName = "VSTPluginMain", std::intptr_t announcedBlockSize = blockSize)
     {
-        void* library = dlopen (HALVANE2_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen (libraryPath(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
             return;
         if (auto entry = reinterpret_cast<EntryPoint> (dlsym (library, entryName)))
@@ -869,5 +879,113 @@ TEST (Vst2RawHost, ContentScaleFactorsKeepTheEditorWithinItsSizes)
     };
     for (auto& c : cases)
         EXPECT_EXIT (scaleEditor (c.factor, c.width, c.answer), ::testing::ExitedWithCode (0), "") << "factor " << c.factor;
+}
+// The library's entry point, the library opened once for all threads.
+EntryPoint entryPoint()
+{
+    void* library = dlopen (libraryPath(), RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr ? reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")) : nullptr;
+}
+
+// An effect from the entry point, opened (effOpen); null when there is none.
+RawEffect* openedEffect (EntryPoint entry)
+{
+    auto* effect = entry (hostCallback);
+    if (effect != nullptr)
+        effect->dispatcher (effect, opOpen, 0, 0, nullptr, 0.0f);
+    return effect;
+}
+
+void closeEffect (RawEffect* effect) { effect->dispatcher (effect, opClose, 0, 0, nullptr, 0.0f); }
+
+// Rounds of effects opened at once on several threads, each thread calling the entry point and
+// opening the effect, as a host that scans or loads on several threads does. Exits 0 when every
+// effect was made, and is ended if it hangs.
+[[noreturn]] void firstEffectsAtOnce (Release close, int rounds)
+{
+    endProcessIfStillRunningAfter (kRoundsTimeLimitSeconds);
+    withoutDisplay();
+    const auto entry = entryPoint();
+    if (entry == nullptr)
+        std::_Exit (2);
+    const auto notMade = roundsOfInstancesMadeAtOnce<RawEffect*> (
+        close, rounds, [entry] { return openedEffect (entry); }, [] (RawEffect*& effect) { closeEffect (effect); });
+    std::_Exit (notMade == 0 ? 0 : 3);
+}
+
+// First effects opened at the same moment on several threads: JUCE's client sets up what its
+// effects share (the message manager, on Linux its message thread) with the first and ends it
+// with the last, and nothing of JUCE's keeps two threads from doing so at once. Each way of
+// closing them in a process of its own, which fails the case if it hangs or crashes.
+TEST (Vst2RawHost, FirstEffectsOpenedAtOnceOnSeveralThreadsAreOpenedAndClosedWithoutHanging)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const struct
+    {
+        const char* what;
+        Release close;
+    } cases[] = {
+        { "closed on the main thread afterwards", Release::onTheMainThreadAfterwards },
+        { "closed on their threads", Release::onTheirThreads },
+        { "closed on the main thread while the next are opened", Release::onTheMainThreadWhileTheNextAreMade },
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT (firstEffectsAtOnce (c.close, 100), ::testing::ExitedWithCode (0), "") << c.what;
+}
+
+// One effect plays on an audio thread of its own while rounds of others are opened at once on
+// several threads and closed there; each of those waits, while it is open, until the playing one
+// has played two more blocks. Exits 0 when every block sounded and every other effect was made;
+// is ended if anything waits for ever.
+[[noreturn]] void openEffectPlaysWhileOthersAreOpened (int rounds)
+{
+    endProcessIfStillRunningAfter (kRoundsTimeLimitSeconds);
+    withoutDisplay();
+    Session playing;
+    const auto entry = entryPoint();
+    if (playing.effect == nullptr || entry == nullptr)
+        std::_Exit (2);
+
+    std::atomic<bool> stop { false }, spoilt { false };
+    std::atomic<long> blocksPlayed { 0 };
+    std::thread audio ([&] {
+        Signal signal;
+        while (! stop)
+        {
+            signal.next();
+            playing.process (signal.inputs, signal.outputs, blockSize);
+            for (auto& channel : signal.out)
+                if (! std::all_of (channel.begin(), channel.end(), [] (float v) { return std::isfinite (v); })
+                    || std::all_of (channel.begin(), channel.end(), [] (float v) { return v == 0.0f; }))
+                    spoilt = true;
+            ++blocksPlayed;
+        }
+    });
+
+    std::atomic<int> failed { 0 };
+    for (int round = 0; round < rounds; roundReached = ++round)
+    {
+        runAtOnce (kThreadsAtOnce, [&] (int) {
+            auto* other = openedEffect (entry);
+            if (other == nullptr)
+            {
+                ++failed;
+                return;
+            }
+            for (const auto seen = blocksPlayed.load(); blocksPlayed.load() < seen + 2;)
+                std::this_thread::yield();
+            closeEffect (other);
+        });
+    }
+
+    stop = true;
+    audio.join();
+    std::_Exit (failed == 0 && ! spoilt ? 0 : 3);
+}
+
+TEST (Vst2RawHost, AnEffectKeepsPlayingWhileOthersAreOpenedAndClosedAtOnce)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (openEffectPlaysWhileOthersAreOpened (100), ::testing::ExitedWithCode (0), "");
 }
 } // namespace
