@@ -1,6 +1,9 @@
 // The editor inside a host's window that owns the X input focus, as a DAW's plug-in window is:
 // clicks and keys come from the X server (xdotool), so JUCE's own handling of a button press runs,
-// and the host's keys must still reach the host after a click anywhere but the name field.
+// and the host's keys must still reach the host after a click anywhere but the name field. Every
+// click first does what a window manager with click to focus does (openbox under Ardour): the
+// focus goes to the host's top-level and the host is asked to move it on, which it does only
+// after the plug-in has handled the click, as a host whose loop runs later.
 #include "EditorTestSupport.h"
 #include "HostWindow.h"
 
@@ -61,7 +64,11 @@ protected:
 
     bool hostHasFocus() { return eventually ([this] { return host->hasFocus(); }); }
 
-    void clickAt (juce::Point<int> at) { xdotool ("mousemove " + juce::String (at.x) + " " + juce::String (at.y) + " click 1"); }
+    void clickAt (juce::Point<int> at)
+    {
+        host->clickToFocus();
+        xdotool ("mousemove " + juce::String (at.x) + " " + juce::String (at.y) + " click 1");
+    }
 
     juce::TextEditor* nameField()
     {
@@ -124,6 +131,54 @@ TEST_F (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
     EXPECT_TRUE (hostHasFocus());
     xdotool ("key space");
     EXPECT_EQ (hostKeys(), "space");
+}
+
+TEST_F (EditorInHostWindow, EachWayOutOfTheNameFieldGivesTheKeysBack)
+{
+    // Typed after a click into the field, as a person does; then each way out, with what it
+    // leaves: the preset saved or not, the browser open or closed.
+    const struct
+    {
+        const char* what;
+        juce::Point<int> click; // or a key
+        const char* key;
+        bool saved, browserShows;
+    } endings[] = {
+        { "CANCEL", { 705, 180 }, nullptr, false, true }, { "Escape", {}, "Escape", false, true },
+        { "SAVE", { 787, 180 }, nullptr, true, false },   { "Return", {}, "Return", true, false },
+        { "CLOSE", { 787, 261 }, nullptr, false, false },
+    };
+    const auto browserShows = [this] { return editor->presetsView != nullptr && editor->presetsView->isShowing(); };
+    for (auto& e : endings)
+    {
+        SCOPED_TRACE (e.what);
+        if (! browserShows())
+            clickAt ({ 830, 265 }); // the presets hot spot
+        ASSERT_TRUE (browserShows());
+        clickAt ({ 625, 261 }); // SAVE
+        ASSERT_NE (nameField(), nullptr);
+        clickAt ({ 670, 87 }); // into the field
+        nameField()->setText ({}, false); // a cancelled name stays for the next SAVE
+        const auto name = juce::String ("EndedBy") + e.what;
+        xdotool ("type " + name);
+        EXPECT_TRUE (eventually ([&] { return nameField()->getText() == name; })) << nameField()->getText();
+        EXPECT_EQ (host->keysReceived(), "");
+        savePicture (snapshot(), juce::String ("host-focus-typed-before-") + e.what);
+        if (e.key == nullptr)
+            clickAt (e.click);
+        else
+            xdotool (juce::String ("key ") + e.key);
+        runMessageLoop (50);
+        savePicture (snapshot(), juce::String ("host-focus-after-") + e.what);
+
+        EXPECT_TRUE (hostHasFocus());
+        xdotool ("key space");
+        EXPECT_EQ (hostKeys(), "space");
+        EXPECT_FALSE (nameField() != nullptr && nameField()->isShowing());
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+        EXPECT_EQ (browserShows(), e.browserShows);
+        EXPECT_EQ (processor.getPresetName() == name, e.saved) << processor.getPresetName();
+    }
 }
 
 TEST_F (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
