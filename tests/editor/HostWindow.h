@@ -29,10 +29,10 @@ public:
     // rests on the top-level, which holds the plug-in's window: keys typed over the plug-in go
     // to the plug-in. A focus change made meanwhile wins over the request.
     void clickToFocus();
-
-private:
+    // One turn of the host's loop: what is queued for it is served.
     void serve();
 
+private:
     struct Connection;
     std::unique_ptr<Connection> x;
     std::string keys;

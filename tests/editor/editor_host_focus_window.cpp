@@ -2,8 +2,10 @@
 // clicks and keys come from the X server (xdotool), so JUCE's own handling of a button press runs,
 // and the host's keys must still reach the host after a click anywhere but the name field. Every
 // click first does what a window manager with click to focus does (openbox under Ardour): the
-// focus goes to the host's top-level and the host is asked to move it on, which it does only
-// after the plug-in has handled the click, as a host whose loop runs later.
+// focus goes to the host's top-level and the host is asked to move it on. Each test runs twice:
+// the host serves that request before the plug-in reads the click, as Ardour does before JUCE's
+// VST2 client, which reads its events when the host idles it; or only after, as JUCE's VST3
+// client reads them as soon as they arrive.
 #include "EditorTestSupport.h"
 #include "HostWindow.h"
 
@@ -11,7 +13,14 @@ namespace
 {
 using namespace halvane2test;
 
-class EditorInHostWindow : public EditorTest
+struct Turns
+{
+    const char* name;
+    bool hostFirst;
+};
+const Turns kTurns[] = { { "HostFirst", true }, { "PlugInFirst", false } };
+
+class EditorInHostWindow : public EditorTest, public ::testing::WithParamInterface<Turns>
 {
 protected:
     void SetUp() override
@@ -67,7 +76,14 @@ protected:
     void clickAt (juce::Point<int> at)
     {
         host->clickToFocus();
+        if (GetParam().hostFirst)
+            host->serve();
+        const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+        const auto pressedBefore = mouse.getLastMouseDownTime();
         xdotool ("mousemove " + juce::String (at.x) + " " + juce::String (at.y) + " click 1");
+        // On a busy machine the X server may be late: the host turns only once the plug-in has
+        // handled the press and the release.
+        runMessageLoop (3000, [&] { return mouse.getLastMouseDownTime() != pressedBefore && ! mouse.isDragging(); });
     }
 
     juce::TextEditor* nameField()
@@ -78,7 +94,7 @@ protected:
     std::unique_ptr<HostWindow> host;
 };
 
-TEST_F (EditorInHostWindow, AfterAClickOnThePanelOrAnyControlSpaceReachesTheHost)
+TEST_P (EditorInHostWindow, AfterAClickOnThePanelOrAnyControlSpaceReachesTheHost)
 {
     // At 900 x 300: the bare panel, each kind of control, and the ground under the overlays.
     const struct
@@ -102,7 +118,7 @@ TEST_F (EditorInHostWindow, AfterAClickOnThePanelOrAnyControlSpaceReachesTheHost
     }
 }
 
-TEST_F (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
+TEST_P (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
 {
     clickAt ({ 830, 265 }); // the presets hot spot
     ASSERT_NE (editor->presetsView, nullptr);
@@ -133,7 +149,7 @@ TEST_F (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
     EXPECT_EQ (hostKeys(), "space");
 }
 
-TEST_F (EditorInHostWindow, EachWayOutOfTheNameFieldGivesTheKeysBack)
+TEST_P (EditorInHostWindow, EachWayOutOfTheNameFieldGivesTheKeysBack)
 {
     // Typed after a click into the field, as a person does; then each way out, with what it
     // leaves: the preset saved or not, the browser open or closed.
@@ -163,13 +179,12 @@ TEST_F (EditorInHostWindow, EachWayOutOfTheNameFieldGivesTheKeysBack)
         xdotool ("type " + name);
         EXPECT_TRUE (eventually ([&] { return nameField()->getText() == name; })) << nameField()->getText();
         EXPECT_EQ (host->keysReceived(), "");
-        savePicture (snapshot(), juce::String ("host-focus-typed-before-") + e.what);
+        savePicture (snapshot(), juce::String ("host-focus-") + GetParam().name + "-typed-before-" + e.what);
         if (e.key == nullptr)
             clickAt (e.click);
         else
             xdotool (juce::String ("key ") + e.key);
-        runMessageLoop (50);
-        savePicture (snapshot(), juce::String ("host-focus-after-") + e.what);
+        savePicture (snapshot(), juce::String ("host-focus-") + GetParam().name + "-after-" + e.what);
 
         EXPECT_TRUE (hostHasFocus());
         xdotool ("key space");
@@ -181,7 +196,7 @@ TEST_F (EditorInHostWindow, EachWayOutOfTheNameFieldGivesTheKeysBack)
     }
 }
 
-TEST_F (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
+TEST_P (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
 {
     clickAt ({ 830, 265 });
     clickAt ({ 625, 261 });
@@ -190,4 +205,7 @@ TEST_F (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
     editor.reset();
     EXPECT_TRUE (hostHasFocus());
 }
+
+INSTANTIATE_TEST_SUITE_P (Turns, EditorInHostWindow, ::testing::ValuesIn (kTurns),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
