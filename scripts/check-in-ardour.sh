@@ -2,9 +2,10 @@
 # Drives Debian's Ardour 7 under Xvfb with openbox as a musician would, with both builds of
 # build/ and Dragonfly Plate Reverb (VST2) as a control: opens each editor in Ardour's plug-in
 # window, clicks on an empty part of the panel and checks that space still starts Ardour's
-# transport, saves a user preset by typing its name (VST3 and VST2), pulls the VST3 window's frame
-# off 3:1 and checks that the window follows the panel, and switches the VST2 window between the
-# editor and Ardour's generic controls. Pictures go to out/ardour/. Not part of CI: it takes a few
+# transport, saves a user preset by typing its name (VST3 and VST2), checks that space starts the
+# transport after that save and after leaving the name field with CANCEL or Escape, pulls the VST3
+# window's frame off 3:1 and checks that the window follows the panel, and switches the VST2
+# window between the editor and Ardour's generic controls. Pictures go to out/ardour/. Not part of CI: it takes a few
 # minutes; install what it needs with scripts/setup.sh --ardour and run it after scripts/build.sh.
 #   scripts/check-in-ardour.sh [switches]
 set -euo pipefail
@@ -69,7 +70,8 @@ check() { # what, condition result (0 = passed)
     if [ "$2" = 0 ]; then echo "passed: $1"; passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 shot() { import -window root -crop "$1" "$out/$2.png"; }
-window() { xdotool search --name "$1" 2> /dev/null | head -1; }
+# A window by name, a showing one first: Ardour keeps the windows it has hidden.
+window() { { xdotool search --onlyvisible --name "$1"; xdotool search --name "$1"; } 2> /dev/null | head -1; }
 # The xwininfo line of the plug-in's own window: the deepest child of Ardour's plug-in window
 # (named, or by its id). Nothing when there is no such window.
 plugin_line() {
@@ -106,11 +108,21 @@ done
 [ -n "$main" ] || { echo "Ardour did not open the session"; tail -20 "$work/ardour.log"; exit 1; }
 xdotool windowmove "$main" 0 0 windowsize "$main" 1600 1000; sleep 1
 
-# Runs Lua in Ardour's scripting window, opened from the Window menu, its text replaced.
+# Runs Lua in Ardour's scripting window, opened from the Window menu, its text replaced. The
+# menu entry hides the window when it shows (a slow Ardour may not have closed it yet), and keys
+# meant for it would then edit the mixer: the window is looked for first, and waited for.
+lua_window() { xdotool search --onlyvisible --name "Lua - Ardour" 2> /dev/null | head -1; }
 run_lua() {
-    xdotool windowactivate --sync "$main"; sleep 0.3
-    xdotool mousemove 300 31 click 1; sleep 1      # Window
-    xdotool mousemove 323 443 click 1; sleep 2     # Scripting
+    local lua
+    lua=$(lua_window)
+    if [ -z "$lua" ]; then
+        xdotool windowactivate --sync "$main"; sleep 0.3
+        xdotool mousemove 300 31 click 1; sleep 1  # Window
+        xdotool mousemove 323 443 click 1          # Scripting
+        for _ in $(seq 20); do sleep 0.5; lua=$(lua_window); [ -n "$lua" ] && break; done
+        [ -n "$lua" ] || { echo "Ardour's Lua window did not open"; return 1; }
+    fi
+    xdotool windowactivate --sync "$lua"; sleep 1
     xdotool mousemove 300 400 click 1; sleep 0.3
     xdotool key ctrl+a Delete; sleep 0.2
     xdotool type --delay 2 "$1"; sleep 0.5
@@ -123,7 +135,15 @@ run_lua 'local function add(name, plug, kind) local t = Session:new_audio_track(
 xdotool mousemove 1579 92 click 1; sleep 2      # Mix
 # The plug-in buttons of the three strips in the mixer.
 declare -A strip=([V3]=386 [V2]=493 [DF]=602)
-open_editor() { xdotool mousemove "${strip[$1]}" 227 click --repeat 2 --delay 80 1; sleep 3; }
+# Opens the build's editor window from its mixer strip; a busy machine may take a while to show it.
+open_editor() {
+    xdotool mousemove "${strip[$1]}" 227 click --repeat 2 --delay 80 1
+    for _ in $(seq 20); do
+        sleep 0.5
+        [ -n "$(xdotool search --onlyvisible --name "$1: " 2> /dev/null)" ] && break
+    done
+    sleep 2
+}
 
 # A click on an empty part of each panel leaves the keys with Ardour: space then starts the
 # transport, as after a click on Dragonfly's editor. The pointer stays over the panel. The mini
@@ -132,6 +152,30 @@ rolling() {
     import -window root -crop 420x44+990+58 "$work/timeline-a.png"; sleep 1.5
     import -window root -crop 420x44+990+58 "$work/timeline-b.png"
     ! compare -metric AE "$work/timeline-a.png" "$work/timeline-b.png" null: 2> /dev/null
+}
+# Stops the transport if it rolls and goes back to the start, from Ardour's main window. Space
+# toggles it, so it is pressed again only while the time line still moves.
+stop_transport() {
+    xdotool windowactivate --sync "$main"; sleep 0.5
+    for _ in 1 2 3; do rolling || break; xdotool key space; sleep 0.5; done
+    xdotool key Home; sleep 0.5
+}
+# Where the X input focus is: on a window of the plug-in's X connection (the one its own window,
+# the deepest in Ardour's, was made by: the same resource ID base), on Ardour's plug-in window
+# itself, which holds the plug-in's (keys typed over the panel then go to the panel), or on
+# another of Ardour's.
+focus_on() { # Ardour's plug-in window, by name or id
+    local focus own top=$1
+    focus=$(xdotool getwindowfocus -f 2> /dev/null)
+    own=$(plugin_window "$1")
+    [[ $top =~ ^[0-9]+$ ]] || top=$(window "$1")
+    if [ -n "$own" ] && [ $((focus >> 21)) = $((own >> 21)) ]; then
+        echo "a window of the plug-in's ($(printf 0x%x "$focus"))"
+    elif [ "$focus" = "$top" ]; then
+        echo "Ardour's plug-in window itself ($(printf 0x%x "$focus"))"
+    else
+        echo "Ardour's window $(printf 0x%x "$focus")"
+    fi
 }
 # Where to click, in thousandths of the panel's width: Halvane2 between the PRE-DELAY and REVERB
 # TIME displays, Dragonfly in the blank strip above its knobs.
@@ -146,21 +190,11 @@ for build in V3 V2 DF; do
     read -r bx by <<< "${blank[$build]}"
     xdotool mousemove $((x + bx * w / 1000)) $((y + by * w / 1000)) click 1; sleep 0.8
     shot "${w}x${h}+$x+$y" "$build-clicked"
-    # The X input focus: on a window of the plug-in's X connection (the one its own window, the
-    # deepest in Ardour's, was made by: the same resource ID base), or on one of Ardour's.
-    focus=$(xdotool getwindowfocus -f 2> /dev/null)
-    own=$(plugin_window "$id")
-    if [ -n "$own" ] && [ $((focus >> 21)) = $((own >> 21)) ]; then
-        focus="a window of the plug-in's ($(printf 0x%x "$focus"))"
-    else
-        focus="Ardour's window $(printf 0x%x "$focus")"
-    fi
+    focus=$(focus_on "$id")
     xdotool key space; sleep 0.5
     rolling
     check "$build: space after a click on the panel starts Ardour's transport (input focus on $focus)" $?
-    xdotool windowactivate --sync "$main"; sleep 0.5
-    rolling && xdotool key space
-    sleep 0.5; xdotool key Home; sleep 0.5
+    stop_transport
     close_window "$id"
 done
 
@@ -228,22 +262,61 @@ for build in V3; do
     check "$build: a drag of the fader during playback in Touch records as the drag (lane:${dragged#$build})" $?
 done
 
-# Typing a preset name and saving it with Return, in each build.
-for build in V3 V2; do
-    open_editor $build
-    name="$build: Halvane2"
+# Opens the presets browser of the build's editor, SAVE, clicks into the name field and types.
+# Sets name, x, y, w, h and u.
+type_into_field() { # build, text
+    open_editor "$1"
+    name="$1: Halvane2"
     read -r x y w h < <(plugin_area "$name")
     u=$((w / 100))
     xdotool mousemove $((x + 93 * u)) $((y + 295 * u / 10)) click 1; sleep 0.8    # presets
     xdotool mousemove $((x + 695 * u / 10)) $((y + 295 * u / 10)) click 1; sleep 0.8  # SAVE
     xdotool mousemove $((x + 74 * u)) $((y + 96 * u / 10)) click 1; sleep 0.8      # the name field
-    xdotool type --delay 60 "Typed in $build"; sleep 0.5
+    xdotool type --delay 60 "$2"; sleep 0.5
+}
+
+# Typing a preset name and saving it with Return, in each build; then space is Ardour's again.
+for build in V3 V2; do
+    type_into_field $build "Typed in $build"
     shot "${w}x${h}+$x+$y" "$build-typed"
     xdotool key Return; sleep 1
     shot "${w}x${h}+$x+$y" "$build-saved"
     test -f "$XDG_DATA_HOME/Corvell/Halvane2/Presets/Typed in $build.zelpreset"
     check "$build: a preset saved under a name typed into the field" $?
+    focus=$(focus_on "$name")
+    xdotool key space; sleep 0.5
+    rolling
+    check "$build: space after saving with Return starts Ardour's transport (input focus on $focus)" $?
+    stop_transport
     close_window "$name"
+done
+
+# Typing into the name field and leaving it with CANCEL or with Escape, in each build: space then
+# starts Ardour's transport, the pointer still over the panel. Tried a few times each, since the
+# plug-in may handle a click before or after Ardour takes the focus the window manager gave its
+# window on that click.
+tries=3
+for build in V3 V2; do
+    for ending in CANCEL Escape; do
+        rolled=0 seen=""
+        for try in $(seq $tries); do
+            type_into_field $build "Not saved"
+            if [ $ending = CANCEL ]; then
+                xdotool mousemove $((x + 785 * u / 10)) $((y + 20 * u)) click 1  # CANCEL
+            else
+                xdotool key Escape
+            fi
+            sleep 0.8
+            shot "${w}x${h}+$x+$y" "$build-$ending-$try"
+            focus=$(focus_on "$name")
+            xdotool key space; sleep 0.5
+            if rolling; then rolled=$((rolled + 1)); seen+="; rolled"; else seen+="; stayed, input focus on $focus"; fi
+            stop_transport
+            close_window "$name"
+        done
+        [ $rolled = $tries ]
+        check "$build: space after $ending in the name field starts Ardour's transport ($rolled of $tries${seen})" $?
+    done
 done
 
 # The VST3 window's frame pulled off 3:1: the window follows the panel, no black around it.

@@ -336,14 +336,7 @@ void CPresetsView::buttonClicked (juce::Button* button)
             break;
 
         case kCancelButton:
-            confirmingDelete = false;
-            if (enteringSaveName)
-            {
-                enteringSaveName = false;
-                if (presetNameEditor != nullptr)
-                    removeChildComponent (presetNameEditor.get());
-            }
-            repaint();
+            cancel();
             break;
 
         case kCommitButton:
@@ -389,6 +382,25 @@ void CPresetsView::textEditorReturnKeyPressed (juce::TextEditor& editor)
         return;
 
     saveUserPreset (editor.getText());
+}
+
+void CPresetsView::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == presetNameEditor.get())
+        cancel();
+}
+
+void CPresetsView::cancel()
+{
+    confirmingDelete = false;
+    if (enteringSaveName)
+    {
+        enteringSaveName = false;
+        // Removed, it takes no more keys: they go back to the host.
+        if (presetNameEditor != nullptr)
+            removeChildComponent (presetNameEditor.get());
+    }
+    repaint();
 }
 
 void CPresetsView::saveUserPreset (const juce::String& name)

@@ -34,6 +34,8 @@ public:
 
     void buttonClicked (juce::Button* button) override;
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    // Escape in the name field does what CANCEL does.
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
 
     void refreshPresetList();
     void saveUserPreset (const juce::String& name);
@@ -71,6 +73,8 @@ public:
 
 private:
     void showNameEditorIfSaving();
+    // CANCEL: ends the delete question and save mode.
+    void cancel();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CPresetsView)
 };

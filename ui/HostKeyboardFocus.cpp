@@ -2,6 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "HostKeyboardFocus.h"
 
+#include <algorithm>
+
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
@@ -61,6 +63,41 @@ void setInputFocusWhenTyping (::Display* display, ::Window window, int revertTo,
 // handler may end the process on one, so the request is made under a handler that ignores them.
 int ignoreXError (::Display*, XErrorEvent*) { return 0; }
 
+// A top-level window that takes part in WM_TAKE_FOCUS keeps its keys in a window of its own
+// choosing (GTK: a small child of it). A window manager focusing it on a click sets the focus
+// on the top-level and asks it to move the focus on; a click into the plug-in can be handled in
+// between (JUCE's VST3 client reads its X events as soon as they come in, the VST2 client only
+// when the host idles it), and then the top-level is what the focus came from. Left there, the
+// focus sends every key typed over the plug-in to the plug-in, whose window lies inside it.
+// JUCE's own atom table holds None for a name that no client had made when JUCE connected.
+Atom takeFocusAtom (::Display* display) { return juce::XWindowSystemUtilities::Atoms::getIfExists (display, "WM_TAKE_FOCUS"); }
+
+bool takesFocusWhenAsked (::Display* display, ::Window window)
+{
+    const auto takeFocus = takeFocusAtom (display);
+    if (takeFocus == None)
+        return false;
+    juce::XWindowSystemUtilities::GetXProperty protocols (display, window, juce::XWindowSystem::getInstance()->getAtoms().protocols,
+                                                         0, 16, false, XA_ATOM);
+    if (! protocols.success || protocols.actualFormat != 32)
+        return false;
+    const auto* listed = reinterpret_cast<const unsigned long*> (protocols.data);
+    return std::find (listed, listed + protocols.numItems, takeFocus) != listed + protocols.numItems;
+}
+
+// Asks as the window manager does; the host puts the focus where it takes keys.
+void askToTakeFocus (::Display* display, ::Window window)
+{
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = juce::XWindowSystem::getInstance()->getAtoms().protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = (long) takeFocusAtom (display);
+    request.xclient.data.l[1] = CurrentTime;
+    juce::X11Symbols::getInstance()->xSendEvent (display, window, False, NoEventMask, &request);
+}
+
 void giveFocusTo (::Display* display, ::Window window)
 {
     auto* x11 = juce::X11Symbols::getInstance();
@@ -68,6 +105,8 @@ void giveFocusTo (::Display* display, ::Window window)
     x11->xSync (display, False);
     const auto previous = x11->xSetErrorHandler (ignoreXError);
     setInputFocus (display, window, RevertToParent, CurrentTime);
+    if (takesFocusWhenAsked (display, window))
+        askToTakeFocus (display, window);
     x11->xSync (display, False);
     x11->xSetErrorHandler (previous);
 }

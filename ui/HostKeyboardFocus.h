@@ -7,8 +7,9 @@
 // has no use for them, and a host such as Ardour never sees its space or Return again. While an
 // editor holds one of these, a window of this library takes the X input focus only while an
 // editable text field shows in it, and hands the focus back to the window it came from once no
-// field takes the keys any more (the field hidden, or the editor closing). Does nothing outside
-// Linux and BSD.
+// field takes the keys any more (the field hidden, or the editor closing). A host's top-level
+// that takes the focus by WM_TAKE_FOCUS is also asked to, as a window manager asks it, so that
+// the host moves the focus on to where it takes keys. Does nothing outside Linux and BSD.
 class HostKeyboardFocus : private juce::FocusChangeListener
 {
 public:

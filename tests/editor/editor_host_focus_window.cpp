@@ -1,6 +1,11 @@
 // The editor inside a host's window that owns the X input focus, as a DAW's plug-in window is:
 // clicks and keys come from the X server (xdotool), so JUCE's own handling of a button press runs,
-// and the host's keys must still reach the host after a click anywhere but the name field.
+// and the host's keys must still reach the host after a click anywhere but the name field. Every
+// click first does what a window manager with click to focus does (openbox under Ardour): the
+// focus goes to the host's top-level and the host is asked to move it on. Each test runs twice:
+// the host serves that request before the plug-in reads the click, as Ardour does before JUCE's
+// VST2 client, which reads its events when the host idles it; or only after, as JUCE's VST3
+// client reads them as soon as they arrive.
 #include "EditorTestSupport.h"
 #include "HostWindow.h"
 
@@ -8,7 +13,14 @@ namespace
 {
 using namespace halvane2test;
 
-class EditorInHostWindow : public EditorTest
+struct Turns
+{
+    const char* name;
+    bool hostFirst;
+};
+const Turns kTurns[] = { { "HostFirst", true }, { "PlugInFirst", false } };
+
+class EditorInHostWindow : public EditorTest, public ::testing::WithParamInterface<Turns>
 {
 protected:
     void SetUp() override
@@ -61,7 +73,18 @@ protected:
 
     bool hostHasFocus() { return eventually ([this] { return host->hasFocus(); }); }
 
-    void clickAt (juce::Point<int> at) { xdotool ("mousemove " + juce::String (at.x) + " " + juce::String (at.y) + " click 1"); }
+    void clickAt (juce::Point<int> at)
+    {
+        host->clickToFocus();
+        if (GetParam().hostFirst)
+            host->serve();
+        const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+        const auto pressedBefore = mouse.getLastMouseDownTime();
+        xdotool ("mousemove " + juce::String (at.x) + " " + juce::String (at.y) + " click 1");
+        // On a busy machine the X server may be late: the host turns only once the plug-in has
+        // handled the press and the release.
+        runMessageLoop (3000, [&] { return mouse.getLastMouseDownTime() != pressedBefore && ! mouse.isDragging(); });
+    }
 
     juce::TextEditor* nameField()
     {
@@ -71,7 +94,7 @@ protected:
     std::unique_ptr<HostWindow> host;
 };
 
-TEST_F (EditorInHostWindow, AfterAClickOnThePanelOrAnyControlSpaceReachesTheHost)
+TEST_P (EditorInHostWindow, AfterAClickOnThePanelOrAnyControlSpaceReachesTheHost)
 {
     // At 900 x 300: the bare panel, each kind of control, and the ground under the overlays.
     const struct
@@ -95,7 +118,7 @@ TEST_F (EditorInHostWindow, AfterAClickOnThePanelOrAnyControlSpaceReachesTheHost
     }
 }
 
-TEST_F (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
+TEST_P (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
 {
     clickAt ({ 830, 265 }); // the presets hot spot
     ASSERT_NE (editor->presetsView, nullptr);
@@ -126,7 +149,54 @@ TEST_F (EditorInHostWindow, TheNameFieldTakesTheTypingOnlyWhileItShows)
     EXPECT_EQ (hostKeys(), "space");
 }
 
-TEST_F (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
+TEST_P (EditorInHostWindow, EachWayOutOfTheNameFieldGivesTheKeysBack)
+{
+    // Typed after a click into the field, as a person does; then each way out, with what it
+    // leaves: the preset saved or not, the browser open or closed.
+    const struct
+    {
+        const char* what;
+        juce::Point<int> click; // or a key
+        const char* key;
+        bool saved, browserShows;
+    } endings[] = {
+        { "CANCEL", { 705, 180 }, nullptr, false, true }, { "Escape", {}, "Escape", false, true },
+        { "SAVE", { 787, 180 }, nullptr, true, false },   { "Return", {}, "Return", true, false },
+        { "CLOSE", { 787, 261 }, nullptr, false, false },
+    };
+    const auto browserShows = [this] { return editor->presetsView != nullptr && editor->presetsView->isShowing(); };
+    for (auto& e : endings)
+    {
+        SCOPED_TRACE (e.what);
+        if (! browserShows())
+            clickAt ({ 830, 265 }); // the presets hot spot
+        ASSERT_TRUE (browserShows());
+        clickAt ({ 625, 261 }); // SAVE
+        ASSERT_NE (nameField(), nullptr);
+        clickAt ({ 670, 87 }); // into the field
+        nameField()->setText ({}, false); // a cancelled name stays for the next SAVE
+        const auto name = juce::String ("EndedBy") + e.what;
+        xdotool ("type " + name);
+        EXPECT_TRUE (eventually ([&] { return nameField()->getText() == name; })) << nameField()->getText();
+        EXPECT_EQ (host->keysReceived(), "");
+        savePicture (snapshot(), juce::String ("host-focus-") + GetParam().name + "-typed-before-" + e.what);
+        if (e.key == nullptr)
+            clickAt (e.click);
+        else
+            xdotool (juce::String ("key ") + e.key);
+        savePicture (snapshot(), juce::String ("host-focus-") + GetParam().name + "-after-" + e.what);
+
+        EXPECT_TRUE (hostHasFocus());
+        xdotool ("key space");
+        EXPECT_EQ (hostKeys(), "space");
+        EXPECT_FALSE (nameField() != nullptr && nameField()->isShowing());
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+        EXPECT_EQ (browserShows(), e.browserShows);
+        EXPECT_EQ (processor.getPresetName() == name, e.saved) << processor.getPresetName();
+    }
+}
+
+TEST_P (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
 {
     clickAt ({ 830, 265 });
     clickAt ({ 625, 261 });
@@ -135,4 +205,7 @@ TEST_F (EditorInHostWindow, AnEditorClosedWhileTheFieldHasTheKeysGivesThemBack)
     editor.reset();
     EXPECT_TRUE (hostHasFocus());
 }
+
+INSTANTIATE_TEST_SUITE_P (Turns, EditorInHostWindow, ::testing::ValuesIn (kTurns),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -546,7 +546,7 @@ TEST_F (PresetsViewTest, AFailedSaveKeepsTheNameAndWhatWasThere)
     }
 }
 
-TEST_F (PresetsViewTest, CancelLeavesSaveModeAndDeleteCoversIt)
+TEST_F (PresetsViewTest, CancelOrEscapeLeavesSaveModeAndDeleteCoversIt)
 {
     writePreset ("Current.zelpreset", "Current");
     auto& v = open();
@@ -576,6 +576,17 @@ TEST_F (PresetsViewTest, CancelLeavesSaveModeAndDeleteCoversIt)
     press (*v.saveButton);
     EXPECT_EQ (v.presetNameEditor->getText(), "Draft");
     EXPECT_TRUE (v.presetNameEditor->isVisible());
+
+    // Escape in the field is CANCEL, not Return: nothing is written, the browser stays open.
+    v.presetNameEditor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    dispatchPendingMessages();
+    EXPECT_FALSE (v.confirmingDelete || v.enteringSaveName);
+    EXPECT_EQ (v.presetNameEditor->getParentComponent(), nullptr);
+    EXPECT_TRUE (isOpen());
+    EXPECT_EQ (processor.getPresetName(), "Current");
+    EXPECT_EQ (namesIn (presetFolder), juce::StringArray ("Current.zelpreset"));
+    press (*v.saveButton);
+    EXPECT_EQ (v.presetNameEditor->getText(), "Draft");
 }
 
 TEST_F (PresetsViewTest, IgnoreMixIsStoredAtOnce)
